@@ -1,0 +1,83 @@
+#include "Frames.h"
+
+#include "ByteHelpers.h"
+
+#include <algorithm>
+
+namespace Frames {
+
+QByteArray Fit(const QByteArray &bytes, int n)
+{
+    QByteArray out = bytes.left(n);
+    if (out.size() < n)
+        out.append(QByteArray(n - out.size(), '\0'));
+    return out;
+}
+
+QByteArray Reversed(const QByteArray &bytes)
+{
+    QByteArray out = bytes;
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+QByteArray Envelope(int length, quint8 command)
+{
+    QByteArray f(length, '\0');
+    f[0] = StartByte;
+    f[1] = char(command);
+    return f;
+}
+
+void Seal(QByteArray &frame)
+{
+    const int n = frame.size();
+    frame[n - 2] = CalculateSum8(frame.left(n - 2)).at(0);
+    frame[n - 1] = EndByte;
+}
+
+static QByteArray frame20(quint8 format, const QByteArray &id, const QByteArray &data)
+{
+    QByteArray f = Envelope(Length20, 0x10);
+    f[2] = char(format);
+    f.replace(4, 4, Fit(id, 4));
+    f.replace(8, 8, Fit(data, 8));
+    f[16] = 0x08;
+    Seal(f);
+    return f;
+}
+
+QByteArray InitialCanFrame20(const QByteArray &id, const QByteArray &data)
+{
+    return frame20(0x01, id, data);
+}
+
+QByteArray InitialIspFrame20(const QByteArray &id, const QByteArray &data)
+{
+    return frame20(0x00, id, data);
+}
+
+QByteArray InitialCanFrame24(const QByteArray &id, const QByteArray &data)
+{
+    QByteArray f = Envelope(Length24, 0x10);
+    f.replace(4, 4, Fit(id, 4));
+    f.replace(8, 8, Fit(data, 8));
+    Seal(f);
+    return f;
+}
+
+QByteArray InitialCanFrame12(const QByteArray &id, const QByteArray &data)
+{
+    // Bit 31 marks the extended identifier; the identifier's top byte is not carried.
+    QByteArray f = Fit(id, 4);
+    f[0] = char(0x80);
+    f.append(Fit(data, 8));
+    return f;
+}
+
+QByteArray InitialIspFrame12(const QByteArray &id, const QByteArray &data)
+{
+    return Fit(id, 4) + Fit(data, 8);
+}
+
+} // namespace Frames

@@ -1,0 +1,92 @@
+#include "Globals.h"
+
+#include <QMutexLocker>
+
+namespace {
+struct ConnectionValues {
+    SerialInfoStruct setting;
+    QString portName = QStringLiteral("-1");
+    QString canBaudText = QStringLiteral("UnKnow");
+};
+
+ConnectionValues &values()
+{
+    static ConnectionValues v;
+    return v;
+}
+} // namespace
+
+QMutex &ConnectionLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+SerialInfoStruct CurrentSerialSetting()
+{
+    QMutexLocker l(&ConnectionLock());
+    return values().setting;
+}
+
+void SetCurrentSerialSetting(const SerialInfoStruct &s)
+{
+    QMutexLocker l(&ConnectionLock());
+    values().setting = s;
+}
+
+QString CurrentPortName()
+{
+    QMutexLocker l(&ConnectionLock());
+    return values().portName;
+}
+
+void SetCurrentPortName(const QString &name)
+{
+    QMutexLocker l(&ConnectionLock());
+    values().portName = name;
+}
+
+QString CurrentCanBaudText()
+{
+    QMutexLocker l(&ConnectionLock());
+    return values().canBaudText;
+}
+
+void SetCurrentCanBaudText(const QString &text)
+{
+    QMutexLocker l(&ConnectionLock());
+    values().canBaudText = text;
+}
+
+ConnectionSnapshot CurrentConnection()
+{
+    QMutexLocker l(&ConnectionLock());
+    const ConnectionValues &v = values();
+    return {v.setting, v.portName, v.canBaudText};
+}
+
+std::atomic<bool> AdapterPortFilter{false};
+std::atomic<bool> BravikMode{false};
+std::atomic<int> UpdateTargetKind{0};
+std::atomic<bool> UpdatePageReplyPending{false};
+
+int PermissionLevel = 1;
+QString ProductName = QStringLiteral("Torvane");
+int DebugLogLevel = -1;
+bool ControllerGenerationR = false;
+
+void ResetProcessValues()
+{
+    {
+        QMutexLocker l(&ConnectionLock());
+        values() = ConnectionValues();
+    }
+    AdapterPortFilter = false;
+    BravikMode = false;
+    UpdateTargetKind = 0;
+    UpdatePageReplyPending = false;
+    PermissionLevel = 1;
+    ProductName = QStringLiteral("Torvane");
+    DebugLogLevel = -1;
+    ControllerGenerationR = false;
+}
