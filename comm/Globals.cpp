@@ -58,6 +58,25 @@ void SetCurrentCanBaudText(const QString &text)
     values().canBaudText = text;
 }
 
+void SetCurrentSelection(const SerialInfoStruct &s, const QString &portName)
+{
+    QMutexLocker l(&ConnectionLock());
+    values().setting = s;
+    values().portName = portName;
+}
+
+bool AdoptStoredSetting(const SerialInfoStruct &s, const QString &canBaudText)
+{
+    QMutexLocker l(&ConnectionLock());
+    ConnectionValues &v = values();
+    if (v.portName != QLatin1String("-1"))
+        return false;
+    v.setting = s;
+    v.portName = s.portName;
+    v.canBaudText = canBaudText;
+    return true;
+}
+
 ConnectionSnapshot CurrentConnection()
 {
     QMutexLocker l(&ConnectionLock());

@@ -37,6 +37,12 @@ void SetCurrentPortName(const QString &name);
 QString CurrentCanBaudText();              // "UnKnow" until known
 void SetCurrentCanBaudText(const QString &text);
 
+// Sets the settings and the chosen port name in one step (the dialog's Apply).
+void SetCurrentSelection(const SerialInfoStruct &s, const QString &portName);
+// Takes settings loaded from "serial.dat" as current (port name from the record, bit-rate label),
+// but only while no port has been chosen ("-1"): an Apply that came in meanwhile wins.
+bool AdoptStoredSetting(const SerialInfoStruct &s, const QString &canBaudText);
+
 // Snapshot of all three, taken under the lock in one go.
 struct ConnectionSnapshot {
     SerialInfoStruct setting;

@@ -1,0 +1,175 @@
+#include "BaseProtocal.h"
+
+#include "BaseDispatch.h"
+#include "ByteHelpers.h"
+#include "Globals.h"
+#include "Resolve.h"
+#include "SerialSettings.h"
+#include "WriteByteUnit.h"
+
+#include <QDebug>
+#include <QSerialPort>
+#include <QTimer>
+
+BaseProtocal::BaseProtocal(QString n, QObject *parent) : QObject(parent), name(std::move(n))
+{
+    RegisterBaseContentWidgetsMetaType();
+}
+
+BaseProtocal::~BaseProtocal()
+{
+    for (WriteByteUnit *unit : qAsConst(units)) {
+        unit->Stop();
+        delete unit;
+    }
+    units.clear();
+}
+
+bool BaseProtocal::WaitInitialised(int timeoutMs)
+{
+    if (!initialised.tryAcquire(1, timeoutMs))
+        return false;
+    initialised.release();   // later waits pass at once
+    return true;
+}
+
+void BaseProtocal::InitialWith(BaseResolve *r, BaseDispatch *d)
+{
+    port = new QSerialPort(this);
+    resolve = r;
+    dispatch = d;
+    connect(resolve, &BaseResolve::PostToDispatch, dispatch, &BaseDispatch::GetResolve);
+    connect(dispatch, &BaseDispatch::PostCancleCaculateProtocalTimeOut, this, &BaseProtocal::CancelCaculateProtocalTime);
+    protocolTimer = new QTimer(this);
+    protocolTimer->setSingleShot(true);
+    connect(protocolTimer, &QTimer::timeout, this, &BaseProtocal::GetProtocalTimeOut);
+    initialised.release();
+    emit PostInitialFinished();
+}
+
+bool BaseProtocal::OpenWithCurrentSettings(QString (*canBaudLabel)(const QString &code))
+{
+    if (!port)
+        return false;
+    port->close();
+
+    if (CurrentPortName() == QLatin1String("-1")) {
+        const LoadedSerialSetting stored = LoadSerialSetting();
+        if (stored.read)
+            AdoptStoredSetting(stored.setting, canBaudLabel(ByteArrayToHexString(stored.setting.canBaudCode, false)));
+    }
+
+    const SerialInfoStruct s = CurrentSerialSetting();
+    port->setPortName(s.portName);
+    port->setBaudRate(s.baudRate, QSerialPort::AllDirections);
+    port->setDataBits(QSerialPort::DataBits(s.dataBits));
+    port->setParity(QSerialPort::Parity(s.parity));
+    port->setFlowControl(QSerialPort::FlowControl(s.flowControl));
+    port->setStopBits(QSerialPort::StopBits(s.stopBits));
+    if (!port->open(QIODevice::ReadWrite)) {
+        emit PostConnectError();
+        return false;
+    }
+    SaveSerialSetting(CurrentSerialSetting());
+    emit PostConnectSuccess();
+    return true;
+}
+
+void BaseProtocal::ReadPortIntoResolve()
+{
+    if (port && resolve)
+        resolve->GetRecvByte(port->readAll());
+}
+
+void BaseProtocal::DisConnect()
+{
+    RemoveAllByteUnit();
+    // A probe window still open would otherwise switch generations and reopen the port.
+    if (protocolTimer)
+        protocolTimer->stop();
+    if (port)
+        port->close();
+    emit PostConnectError();
+}
+
+void BaseProtocal::GetProtocalTimeOut()
+{
+    protocolTimer->stop();
+    emit PostToChangeProtocal();
+}
+
+void BaseProtocal::CancelCaculateProtocalTime()
+{
+    if (protocolTimer)
+        protocolTimer->stop();
+}
+
+WriteByteUnit *BaseProtocal::FindUnit(const QString &n, BaseContentWidgets *widget) const
+{
+    const QString page = PageNameOf(widget);
+    for (WriteByteUnit *unit : units)
+        if (unit->GetName() == n && PageNameOf(unit->GetWidget()) == page)
+            return unit;
+    return nullptr;
+}
+
+void BaseProtocal::AppendByteUnit(QString n, BaseContentWidgets *widget, int interval)
+{
+    if (FindUnit(n, widget))
+        return;
+    auto *unit = new WriteByteUnit(n, widget, this);
+    unit->SetInterval(interval);
+    units.append(unit);
+}
+
+void BaseProtocal::StartByteUnit(QString n, BaseContentWidgets *widget)
+{
+    if (WriteByteUnit *unit = FindUnit(n, widget)) {
+        qDebug().noquote() << unit->GetName();
+        unit->Start();
+    }
+}
+
+void BaseProtocal::StopByteUnit(QString n, BaseContentWidgets *widget)
+{
+    if (WriteByteUnit *unit = FindUnit(n, widget))
+        unit->Stop();
+}
+
+void BaseProtocal::StopAllByteUnitWithWidget(BaseContentWidgets *widget)
+{
+    // Only the first unit of the page stops; its other units keep running.
+    const QString page = PageNameOf(widget);
+    for (WriteByteUnit *unit : qAsConst(units)) {
+        if (PageNameOf(unit->GetWidget()) == page) {
+            unit->Stop();
+            return;
+        }
+    }
+}
+
+void BaseProtocal::ChangeByteUnitInterval(QString n, BaseContentWidgets *widget, int interval)
+{
+    if (WriteByteUnit *unit = FindUnit(n, widget))
+        unit->SetInterval(interval);
+}
+
+void BaseProtocal::RemoveByteUnitAt(QString n, BaseContentWidgets *widget)
+{
+    if (WriteByteUnit *unit = FindUnit(n, widget)) {
+        unit->Stop();
+        units.removeOne(unit);
+        unit->deleteLater();
+    }
+}
+
+void BaseProtocal::RemoveAllByteUnit()
+{
+    for (WriteByteUnit *unit : qAsConst(units)) {
+        unit->Stop();
+        unit->deleteLater();
+    }
+    units.clear();
+}
+
+void BaseProtocal::ReleaseProtocal() {}

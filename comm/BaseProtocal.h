@@ -1,0 +1,84 @@
+#pragma once
+// The connection to one adapter generation. Lives on its own worker thread with its serial port,
+// deframer, router, probe timer and polling units; everything reaches it by queued signals.
+
+#include "BaseContentWidgetsPtr.h"
+#include "DispatchOwner.h"
+#include "SerialInfoStruct.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSemaphore>
+#include <QString>
+
+class BaseDispatch;
+class BaseResolve;
+class QSerialPort;
+class QTimer;
+class WriteByteUnit;
+
+class BaseProtocal : public QObject, public DispatchOwner
+{
+    Q_OBJECT
+public:
+    explicit BaseProtocal(QString name, QObject *parent = nullptr);
+    ~BaseProtocal() override;
+
+    // The router; null before Initial. Read from another thread only after WaitInitialised.
+    BaseDispatch *GetDispatch() const { return dispatch; }
+    QString GetName() const { return name; }
+
+    // Bounded wait, from any other thread, until Initial has run; false when the time ran out.
+    bool WaitInitialised(int timeoutMs);
+
+    // Units, for inspection on the worker thread (tests).
+    QList<WriteByteUnit *> Units() const { return units; }
+
+signals:
+    void PostConnectSuccess();
+    void PostConnectError();
+    void PostToChangeProtocal();
+    // Emitted as the last step of Initial.
+    void PostInitialFinished();
+
+public slots:
+    virtual void Initial() = 0;
+    virtual void Connect(bool check) = 0;
+    virtual void DisConnect();
+    virtual void ReConnectWithDongle(QString funcName, QByteArray byte) = 0;
+    void WriteByte(QByteArray byte) override = 0;
+    void WriteByteWithStr(QString str) override = 0;
+    void WriteByteWithStrOneParameter(QString str, QByteArray para1) override = 0;
+    virtual void GetProtocalTimeOut();
+    virtual void CancelCaculateProtocalTime();
+    virtual void AppendByteUnit(QString name, BaseContentWidgets *widget, int interval);
+    virtual void StartByteUnit(QString name, BaseContentWidgets *widget);
+    virtual void StopByteUnit(QString name, BaseContentWidgets *widget);
+    virtual void StopAllByteUnitWithWidget(BaseContentWidgets *widget);
+    virtual void ChangeByteUnitInterval(QString name, BaseContentWidgets *widget, int interval);
+    virtual void RemoveByteUnitAt(QString name, BaseContentWidgets *widget);
+    virtual void RemoveAllByteUnit();
+    virtual void ReleaseProtocal();
+
+protected:
+    // Initial's shared part: port, deframer, router and probe timer, as children; the subclass makes
+    // the deframer and router of its generation.
+    void InitialWith(BaseResolve *resolve, BaseDispatch *dispatch);
+    // Connect's shared part up to and including the open: settings (loaded from "serial.dat" while no
+    // port is chosen), open, save, PostConnectSuccess or PostConnectError. False when the open failed.
+    bool OpenWithCurrentSettings(QString (*canBaudLabel)(const QString &code));
+    // Passes everything the port has to the deframer.
+    void ReadPortIntoResolve();
+    WriteByteUnit *FindUnit(const QString &name, BaseContentWidgets *widget) const;
+
+    QString name;
+    QSerialPort *port = nullptr;
+    BaseResolve *resolve = nullptr;
+    BaseDispatch *dispatch = nullptr;
+    QTimer *protocolTimer = nullptr;
+    QList<WriteByteUnit *> units;
+
+private:
+    QSemaphore initialised;
+};

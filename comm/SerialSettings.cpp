@@ -1,0 +1,85 @@
+#include "SerialSettings.h"
+
+#include "Globals.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+// Fixed so that the layout does not follow a future library default.
+constexpr int StreamVersion = QDataStream::Qt_5_0;
+} // namespace
+
+QString SerialSettingFileName()
+{
+    return QStringLiteral("serial.dat");
+}
+
+QByteArray EncodeSerialSetting(const SerialInfoStruct &s)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(StreamVersion);
+    out << s.portName << qint32(s.parity) << qint32(s.baudRate) << qint32(s.dataBits)
+        << qint32(s.stopBits) << s.canBaudCode << qint32(s.flowControl);
+    return bytes;
+}
+
+LoadedSerialSetting DecodeSerialSetting(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(StreamVersion);
+    SerialInfoStruct s;
+    qint32 parity = 0, baud = 0, dataBits = 0, stopBits = 0, flow = 0;
+    in >> s.portName >> parity >> baud >> dataBits >> stopBits >> s.canBaudCode >> flow;
+    if (in.status() != QDataStream::Ok)
+        return {};
+    s.parity = parity;
+    s.baudRate = baud;
+    s.dataBits = dataBits;
+    s.stopBits = stopBits;
+    s.flowControl = flow;
+    if (s.portName.isNull())
+        s.portName = QStringLiteral("");
+    return {s, true};
+}
+
+LoadedSerialSetting LoadSerialSetting()
+{
+    QByteArray bytes;
+    bool opened = false;
+    // Read under the lock so that a concurrent save is never seen half-replaced.
+    WithConnectionLock([&] {
+        QFile file(SerialSettingFileName());
+        if (file.open(QIODevice::ReadOnly)) {
+            opened = true;
+            bytes = file.readAll();
+        }
+    });
+    if (!opened)
+        return {};
+    return DecodeSerialSetting(bytes);
+}
+
+bool SaveSerialSetting(const SerialInfoStruct &setting)
+{
+    const QByteArray bytes = EncodeSerialSetting(setting);
+    bool saved = false;
+    WithConnectionLock([&] {
+        QSaveFile file(SerialSettingFileName());
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            return;
+        }
+        saved = file.commit();
+    });
+    return saved;
+}
+
+SerialInfoStruct CopyCurrentSerialSetting()
+{
+    return CurrentSerialSetting();
+}

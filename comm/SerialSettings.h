@@ -1,0 +1,29 @@
+#pragma once
+// "serial.dat": the stored connection settings, a Qt data stream of seven fields.
+
+#include "SerialInfoStruct.h"
+
+#include <QString>
+
+struct LoadedSerialSetting {
+    SerialInfoStruct setting;
+    bool read = false;   // the file existed and every field was read
+};
+
+// The file name, relative to the working directory.
+QString SerialSettingFileName();
+
+// Reads "serial.dat". A missing, short or damaged file gives read = false and the default record,
+// so a half-read file never replaces good settings.
+LoadedSerialSetting LoadSerialSetting();
+
+// Writes "serial.dat" atomically under the connection lock, so two threads never interleave their
+// writes. Returns false when the file could not be written; nothing is reported.
+bool SaveSerialSetting(const SerialInfoStruct &setting);
+
+// A copy of the current settings (a snapshot under the connection lock).
+SerialInfoStruct CopyCurrentSerialSetting();
+
+// The byte layout of the file, also used by tests.
+QByteArray EncodeSerialSetting(const SerialInfoStruct &setting);
+LoadedSerialSetting DecodeSerialSetting(const QByteArray &bytes);

@@ -1,0 +1,183 @@
+#include "Globals.h"
+#include "ManageScanningCOM.h"
+#include "SearchCOM.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QtTest>
+#include <functional>
+
+Q_DECLARE_METATYPE(QList<PortEntry>)
+
+// Ports as a test wants them; calls onList on the scanner thread after each listing.
+class FakeLister : public PortLister
+{
+public:
+    QList<PortEntry> AvailablePorts() const override
+    {
+        QList<PortEntry> copy;
+        {
+            QMutexLocker l(&lock);
+            copy = ports;
+        }
+        listed.release();
+        if (onList)
+            onList();
+        return copy;
+    }
+    void Set(const QList<PortEntry> &p)
+    {
+        QMutexLocker l(&lock);
+        ports = p;
+    }
+    std::function<void()> onList;
+    mutable QSemaphore listed;
+
+private:
+    mutable QMutex lock;
+    QList<PortEntry> ports;
+};
+
+static const PortEntry adapter{QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0"), QStringLiteral("00000QUVECAN")};
+static const PortEntry other{QStringLiteral("ttyS0"), QStringLiteral("/dev/ttyS0"), QString()};
+static const PortEntry lookalike{QStringLiteral("ttyUSB1"), QStringLiteral("/dev/ttyUSB1"), QStringLiteral("00000QUVECAN0")};
+static const PortEntry sim{QStringLiteral("/tmp/ttyTorvaneSim"), QStringLiteral("/tmp/ttyTorvaneSim"), QStringLiteral("00000QUVECAN")};
+
+class TestPortScanner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ResetProcessValues(); }
+
+    // One cycle: ports, filter and chosen port -> the list reported (absent: none) and whether an error came.
+    void cycle_data()
+    {
+        QTest::addColumn<QList<PortEntry>>("ports");
+        QTest::addColumn<bool>("filter");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("listReported");
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<bool>("error");
+
+        QTest::newRow("nothing chosen yet") << QList<PortEntry>{other, adapter} << false << "-1"
+                                            << true << QStringList{"ttyS0", "ttyUSB0"} << true;
+        QTest::newRow("chosen port present") << QList<PortEntry>{other, adapter} << false << "ttyUSB0"
+                                             << true << QStringList{"ttyS0", "ttyUSB0"} << false;
+        QTest::newRow("chosen by device path") << QList<PortEntry>{other, adapter} << false << "/dev/ttyUSB0"
+                                               << true << QStringList{"ttyS0", "ttyUSB0"} << false;
+        QTest::newRow("extra port by path") << QList<PortEntry>{other, sim} << false << "/tmp/ttyTorvaneSim"
+                                            << true << QStringList{"ttyS0", "/tmp/ttyTorvaneSim"} << false;
+        QTest::newRow("chosen port unplugged") << QList<PortEntry>{other} << false << "ttyUSB0"
+                                               << true << QStringList{"ttyS0"} << true;
+        QTest::newRow("no port at all") << QList<PortEntry>{} << false << "ttyUSB0"
+                                        << false << QStringList{} << true;
+        QTest::newRow("filter keeps the adapter") << QList<PortEntry>{other, adapter, lookalike} << true << "ttyUSB0"
+                                                  << true << QStringList{"ttyUSB0"} << false;
+        QTest::newRow("filter hides the chosen port") << QList<PortEntry>{other, adapter} << true << "ttyS0"
+                                                      << true << QStringList{"ttyUSB0"} << true;
+        QTest::newRow("filter, no adapter") << QList<PortEntry>{other, lookalike} << true << "ttyS0"
+                                            << true << QStringList{} << true;
+    }
+    void cycle()
+    {
+        QFETCH(QList<PortEntry>, ports);
+        QFETCH(bool, filter);
+        QFETCH(QString, chosen);
+        QFETCH(bool, listReported);
+        QFETCH(QStringList, list);
+        QFETCH(bool, error);
+
+        AdapterPortFilter = filter;
+        SetCurrentPortName(chosen);
+        auto lister = std::make_shared<FakeLister>();
+        lister->Set(ports);
+        SearchCOM scanner(lister);
+        scanner.SetCycleInterval(0);
+        // Run exactly one cycle on this thread.
+        lister->onList = [&] { scanner.SetSearchState(true); };
+        QSignalSpy lists(&scanner, &SearchCOM::PostAvailableComList);
+        QSignalSpy errors(&scanner, &SearchCOM::PostError);
+        scanner.StartSearchCOM();
+
+        QCOMPARE(lists.count(), listReported ? 1 : 0);
+        if (listReported)
+            QCOMPARE(lists.at(0).at(0).toStringList(), list);
+        QCOMPARE(errors.count(), error ? 1 : 0);
+        if (error)
+            QCOMPARE(errors.at(0).at(0).toString(), chosen);
+    }
+
+    void stoppedLoopDoesNotRun()
+    {
+        auto lister = std::make_shared<FakeLister>();
+        SearchCOM scanner(lister);
+        scanner.SetSearchState(true);
+        scanner.StartSearchCOM();
+        QVERIFY(!lister->listed.tryAcquire());
+    }
+
+    // An error computed against an older choice must not undo a newer connect; a current one passes.
+    void staleError_data()
+    {
+        QTest::addColumn<bool>("choiceChanges");
+        QTest::addColumn<bool>("errorPassed");
+        QTest::newRow("choice unchanged") << false << true;
+        QTest::newRow("newer connect") << true << false;
+    }
+    void staleError()
+    {
+        QFETCH(bool, choiceChanges);
+        QFETCH(bool, errorPassed);
+
+        auto lister = std::make_shared<FakeLister>();
+        lister->Set({adapter});
+        ManageScanningCOM manager;
+        manager.StartScanning(lister);
+        QSignalSpy errors(&manager, &ManageScanningCOM::PostError);
+        manager.GetSearchCOM()->SetCycleInterval(5);
+        QMetaObject::invokeMethod(manager.GetSearchCOM(), "StartSearchCOM", Qt::QueuedConnection);
+
+        // A cycle has read "-1" and its error is on its way; the GUI thread has not seen it yet.
+        QVERIFY(lister->listed.tryAcquire(1, 5000));
+        if (choiceChanges)
+            SetCurrentPortName(QStringLiteral("ttyUSB0"));   // what a successful connect leaves behind
+        QTest::qWait(200);
+        QCOMPARE(errors.count() > 0, errorPassed);
+    }
+
+    // Closing must not wait out the one-second pause.
+    void destroyWhileSleeping()
+    {
+        auto lister = std::make_shared<FakeLister>();
+        lister->Set({adapter});
+        auto *manager = new ManageScanningCOM;
+        manager->StartScanning(lister);
+        QMetaObject::invokeMethod(manager->GetSearchCOM(), "StartSearchCOM", Qt::QueuedConnection);
+        QVERIFY(lister->listed.tryAcquire(1, 5000));   // the first cycle ran; the next pause is 1 s
+        QElapsedTimer t;
+        t.start();
+        delete manager;
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void reportsOncePerInterval()
+    {
+        auto lister = std::make_shared<FakeLister>();
+        lister->Set({adapter});
+        ManageScanningCOM manager;
+        manager.StartScanning(lister);
+        // Counted on this thread, as the settings dialog receives them.
+        int lists = 0;
+        QObject receiver;
+        connect(manager.GetSearchCOM(), &SearchCOM::PostAvailableComList, &receiver, [&] { ++lists; });
+        QMetaObject::invokeMethod(manager.GetSearchCOM(), "StartSearchCOM", Qt::QueuedConnection);
+        QTest::qWait(700);
+        QCOMPARE(lists, 0);   // the first report comes a second after the start
+        QTRY_COMPARE_WITH_TIMEOUT(lists, 1, 2000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortScanner)
+#include "tst_portscanner.moc"

@@ -1,0 +1,200 @@
+#include "BaseDispatch.h"
+#include "Globals.h"
+#include "ManageProtocal.h"
+#include "Protocal20.h"
+#include "Protocal24.h"
+#include "SerialSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+static QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+// A new-adapter command frame with the given identifier (EA 10 01 00 | id | data | 08 00 | sum | 90).
+static QByteArray command20(quint32 id, const QByteArray &data = QByteArray(8, '\0'))
+{
+    QByteArray f(20, '\0');
+    f[0] = char(0xEA);
+    f[1] = 0x10;
+    f[2] = 0x01;
+    for (int i = 0; i < 4; ++i)
+        f[4 + i] = char(id >> (24 - 8 * i));
+    f.replace(8, 8, data);
+    f[16] = 0x08;
+    quint8 sum = 0;
+    for (int i = 0; i < 18; ++i)
+        sum = quint8(sum + quint8(f[i]));
+    f[18] = char(sum);
+    f[19] = char(0x90);
+    return f;
+}
+
+class TestProtocal : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString previous;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    void cleanupTestCase() { QDir::setCurrent(previous); }
+    void init()
+    {
+        QFile::remove(SerialSettingFileName());
+        ResetProcessValues();
+    }
+
+    // The second controller's identifiers: batteries move in the low byte, everything else in byte 2.
+    void secondControllerShift_data()
+    {
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<quint32>("shifted");
+        QTest::newRow("149") << 0x149u << 0x1149u;
+        QTest::newRow("18A") << 0x18Au << 0x118Au;
+        QTest::newRow("288 battery") << 0x288u << 0x2A8u;
+        QTest::newRow("280 battery, first") << 0x280u << 0x2A0u;
+        QTest::newRow("29F battery, last") << 0x29Fu << 0x2BFu;
+        QTest::newRow("2A0 is no battery request") << 0x2A0u << 0x12A0u;
+        QTest::newRow("271") << 0x271u << 0x1271u;
+        QTest::newRow("602") << 0x602u << 0x1602u;
+    }
+    void secondControllerShift()
+    {
+        QFETCH(quint32, id);
+        QFETCH(quint32, shifted);
+        const QByteArray data = hex("01 02 03 04 05 06 07 08");
+        QByteArray f = command20(id, data);
+        QVERIFY(Protocal20::ShiftToSecondController(f));
+        QCOMPARE(f.toHex(' '), command20(shifted, data).toHex(' '));
+    }
+
+    void shiftNeedsWholeFrame()
+    {
+        QByteArray f = command20(0x149).left(19);
+        const QByteArray before = f;
+        QVERIFY(!Protocal20::ShiftToSecondController(f));
+        QCOMPARE(f, before);
+    }
+
+    void canBaudLabels_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("newAdapter");
+        QTest::addColumn<QString>("oldAdapter");
+        QTest::newRow("00") << "00" << "100K BPS" << "100K BPS";
+        QTest::newRow("01") << "01" << "125K BPS" << "125K BPS";
+        QTest::newRow("02") << "02" << "250K BPS" << "250K BPS";
+        QTest::newRow("03") << "03" << "500K BPS" << "500K BPS";
+        QTest::newRow("04") << "04" << "1M BPS" << "UnKnow";
+        QTest::newRow("07") << "07" << "UnKnow" << "UnKnow";
+        QTest::newRow("none") << "" << "UnKnow" << "UnKnow";
+    }
+    void canBaudLabels()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, newAdapter);
+        QFETCH(QString, oldAdapter);
+        QCOMPARE(Protocal20::CanBaudLabel(code), newAdapter);
+        QCOMPARE(Protocal24::CanBaudLabel(code), oldAdapter);
+    }
+
+    // Nothing chosen and nothing stored: the open fails, nothing is written, no probe window opens.
+    void connectWithoutSettings()
+    {
+        Protocal24 p;
+        p.Initial();
+        QSignalSpy errors(&p, &BaseProtocal::PostConnectError);
+        QSignalSpy successes(&p, &BaseProtocal::PostConnectSuccess);
+        QSignalSpy switches(&p, &BaseProtocal::PostToChangeProtocal);
+        p.Connect(true);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(successes.count(), 0);
+        QVERIFY(!QFile::exists(SerialSettingFileName()));
+        QTest::qWait(1200);
+        QCOMPARE(switches.count(), 0);
+    }
+
+    // Loading "serial.dat" sets the chosen port and the bit-rate label of the generation.
+    void connectLoadsStoredSettings_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("new adapter") << 0 << "1M BPS";
+        QTest::newRow("old adapter") << 1 << "UnKnow";
+    }
+    void connectLoadsStoredSettings()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, label);
+        SerialInfoStruct s;
+        s.portName = dir.filePath(QStringLiteral("no-such-port"));
+        s.baudRate = 115200;
+        s.dataBits = 8;
+        s.stopBits = 1;
+        s.canBaudCode = hex("04");
+        QVERIFY(SaveSerialSetting(s));
+
+        std::unique_ptr<BaseProtocal> p(kind == 0 ? static_cast<BaseProtocal *>(new Protocal20) : new Protocal24);
+        p->Initial();
+        QSignalSpy errors(p.get(), &BaseProtocal::PostConnectError);
+        p->Connect(false);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(CurrentPortName(), s.portName);
+        QCOMPARE(CurrentCanBaudText(), label);
+        QCOMPARE(CurrentSerialSetting().canBaudCode, hex("04"));
+    }
+
+    // The manager builds the object of the kind on a worker thread of its own, and replacing it ends
+    // the previous thread and object before the new one starts.
+    void managerReplacesObject()
+    {
+        ManageProtocal manager;
+        QCOMPARE(manager.GetProtocal(), nullptr);
+
+        manager.CreateProtocal(ManageProtocal::OldAdapter);
+        QPointer<BaseProtocal> first = manager.GetProtocal();
+        QVERIFY(first);
+        QCOMPARE(first->GetName(), QStringLiteral("Old Dongle"));
+        QVERIFY(first->WaitInitialised(2000));
+        QVERIFY(first->GetDispatch());
+        QVERIFY(first->thread() != QThread::currentThread());
+        QCOMPARE(first->GetDispatch()->thread(), first->thread());
+
+        manager.CreateProtocal(ManageProtocal::NewAdapter);
+        QVERIFY(first.isNull());   // gone with its thread, before the new thread started
+        BaseProtocal *second = manager.GetProtocal();
+        QVERIFY(second);
+        QCOMPARE(second->GetName(), QStringLiteral("New Dongle"));
+        QVERIFY(second->WaitInitialised(2000));
+
+        manager.CreateProtocal(7);
+        QCOMPARE(manager.GetProtocal(), nullptr);
+    }
+
+    // Connect through the manager's signal reaches the worker thread's object.
+    void managerSignalsReachWorker()
+    {
+        ManageProtocal manager;
+        manager.CreateProtocal(ManageProtocal::NewAdapter);
+        BaseProtocal *p = manager.GetProtocal();
+        QVERIFY(p->WaitInitialised(2000));
+        QSignalSpy errors(p, &BaseProtocal::PostConnectError);
+        emit manager.PostConnect(false);
+        QTRY_COMPARE(errors.count(), 1);
+        emit manager.PostDisConnect();
+        QTRY_COMPARE(errors.count(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProtocal)
+#include "tst_protocal.moc"
