@@ -1,0 +1,77 @@
+#include "BaseContentWidgets.h"
+
+#include "Globals.h"
+#include "LineEditLimit.h"
+#include "Seams.h"
+
+#include <QLineEdit>
+
+#include <mutex>
+
+BaseContentWidgets::BaseContentWidgets(QWidget *parent)
+    : QWidget(parent)
+{
+    // The wire layer identifies a page's polling units by the page name; it reads the name, which
+    // is set in the page's constructor and never changes, through this lookup.
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        RegisterBaseContentWidgetsMetaType();
+        SetPageNameLookup([](const BaseContentWidgets *page) { return page ? page->GetName() : QString(); });
+    });
+}
+
+BaseContentWidgets::~BaseContentWidgets() = default;
+
+void BaseContentWidgets::SendCommand(QString name, QByteArray param, bool reconnect)
+{
+    if (BravikMode && !name.contains(QLatin1String("BRAVIK"), Qt::CaseSensitive))
+        name.append(QLatin1String("-BRAVIK"));
+    if (reconnect && !param.isEmpty()) {
+        emit PostReConnectWithDongle(name, param);
+        return;
+    }
+    if (param.isEmpty())
+        emit PostWriteWithStr(name);
+    else
+        emit PostWriteWithStrOneParam(name, param);
+}
+
+QString BaseContentWidgets::GetName() const { return name; }
+
+void BaseContentWidgets::GetConfigData(MainWindow *, const QString &) {}
+void BaseContentWidgets::SetConfigData(const QString &) {}
+void BaseContentWidgets::WriteAllGroups() {}
+void BaseContentWidgets::ReadAllGroups() {}
+
+void BaseContentWidgets::ClearTrip()
+{
+    emit PostWriteWithStr(QStringLiteral("InitialClearTrip")); // never suffixed
+    Seams::Information(this, QStringLiteral("Clear"), QStringLiteral("Clear trip"), QMessageBox::Ok);
+}
+
+void BaseContentWidgets::ReadConfigData()
+{
+    emit PostWriteWithStr(QStringLiteral("InitialReadConfigData")); // never suffixed
+}
+
+bool BaseContentWidgets::CheckAllGroups() { return true; }
+
+bool BaseContentWidgets::CheckLineEditsValid(QWidget *container, bool onlyRed)
+{
+    if (!container)
+        return true;
+    for (QObject *child : container->children()) {
+        auto *edit = qobject_cast<QLineEdit *>(child);
+        if (!edit || edit->isReadOnly())
+            continue;
+        if (edit->styleSheet() == LineEditLimit::RedStyle)
+            return false;
+        if (!onlyRed && edit->text().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void BaseContentWidgets::GetUpdateDataByteToView(bool) {}
+void BaseContentWidgets::GetDongleFWByte(QByteArray) {}
+void BaseContentWidgets::GetUpdateFinishState(QByteArray) {}

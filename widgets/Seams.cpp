@@ -1,0 +1,140 @@
+#include "Seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSound>
+#include <QThread>
+
+namespace Seams {
+namespace {
+
+PauseFunction &pauseFn()
+{
+    static PauseFunction fn;
+    return fn;
+}
+
+MessageBoxRunner &boxRunner()
+{
+    static MessageBoxRunner fn;
+    return fn;
+}
+
+FileDialogChooser &fileChooser()
+{
+    static FileDialogChooser fn;
+    return fn;
+}
+
+SoundPlayer &soundPlayer()
+{
+    static SoundPlayer fn;
+    return fn;
+}
+
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                    const QString &text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    QAbstractButton *clicked = RunMessageBox(box);
+    return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+}
+
+QString chooseFile(const FileDialogRequest &request)
+{
+    if (fileChooser())
+        return fileChooser()(request);
+    if (request.kind == FileDialogKind::Open)
+        return QFileDialog::getOpenFileName(request.parent, request.caption, request.directory, request.filter);
+    return QFileDialog::getSaveFileName(request.parent, request.caption, request.directory, request.filter);
+}
+
+} // namespace
+
+void Pause(int ms)
+{
+    if (pauseFn())
+        pauseFn()(ms);
+    else if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void SetPauseFunction(PauseFunction fn) { pauseFn() = std::move(fn); }
+
+QAbstractButton *RunMessageBox(QMessageBox &box)
+{
+    if (boxRunner())
+        return boxRunner()(box);
+    box.exec();
+    return box.clickedButton();
+}
+
+void SetMessageBoxRunner(MessageBoxRunner runner) { boxRunner() = std::move(runner); }
+
+QMessageBox::StandardButton Information(QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
+{
+    return showBox(QMessageBox::Information, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Warning(QWidget *parent, const QString &title, const QString &text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton)
+{
+    return showBox(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Question(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton)
+{
+    return showBox(QMessageBox::Question, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Critical(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton)
+{
+    return showBox(QMessageBox::Critical, parent, title, text, buttons, defaultButton);
+}
+
+void SetFileDialogChooser(FileDialogChooser chooser) { fileChooser() = std::move(chooser); }
+
+QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
+                        const QString &filter)
+{
+    return chooseFile({FileDialogKind::Open, parent, caption, directory, filter});
+}
+
+QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
+                        const QString &filter)
+{
+    return chooseFile({FileDialogKind::Save, parent, caption, directory, filter});
+}
+
+void PlayWarningSound(const QString &path)
+{
+    if (soundPlayer())
+        soundPlayer()(path);
+    else if (QFile::exists(path))
+        QSound::play(path);
+}
+
+void SetSoundPlayer(SoundPlayer player) { soundPlayer() = std::move(player); }
+
+QString WarningSoundPath() { return QDir::currentPath() + QStringLiteral("/WindowsDing.wav"); }
+
+void ResetAll()
+{
+    pauseFn() = nullptr;
+    boxRunner() = nullptr;
+    fileChooser() = nullptr;
+    soundPlayer() = nullptr;
+}
+
+} // namespace Seams

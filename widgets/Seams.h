@@ -1,0 +1,74 @@
+#pragma once
+// Seams for the pages: the short pauses of the GUI thread, modal message boxes, file dialogs and the
+// warning sound all go through these functions, which tests can replace. With nothing replaced
+// they behave as the program needs (QThread::msleep, QMessageBox::exec, QFileDialog, QSound::play).
+//
+// GUI thread only. Each Set... with an empty function restores the default; ResetAll restores all.
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+
+namespace Seams {
+
+// --- pause ---------------------------------------------------------------------------------------
+// The sleeps between commands (mostly 10 ms). Default: QThread::msleep.
+void Pause(int ms);
+using PauseFunction = std::function<void(int ms)>;
+void SetPauseFunction(PauseFunction fn);
+
+// --- message boxes -----------------------------------------------------------------------------
+// Runs a fully built box modally and returns the button that closed it (null when none did).
+// Default: box.exec(), then box.clickedButton(). A replacement gets the box (title, text, icon,
+// buttons, parent are all readable) and returns one of its buttons, without showing it.
+QAbstractButton *RunMessageBox(QMessageBox &box);
+using MessageBoxRunner = std::function<QAbstractButton *(QMessageBox &box)>;
+void SetMessageBoxRunner(MessageBoxRunner runner);
+
+// The counterparts of QMessageBox::information / warning / question / critical: build the box,
+// run it through RunMessageBox and return the standard button that closed it (NoButton if none).
+QMessageBox::StandardButton Information(QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+QMessageBox::StandardButton Warning(QWidget *parent, const QString &title, const QString &text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+QMessageBox::StandardButton Question(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+QMessageBox::StandardButton Critical(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// --- file dialogs ------------------------------------------------------------------------------
+enum class FileDialogKind { Open, Save };
+struct FileDialogRequest {
+    FileDialogKind kind;
+    QWidget *parent;
+    QString caption;
+    QString directory;
+    QString filter;
+};
+// Returns the chosen path, or an empty text when cancelled.
+using FileDialogChooser = std::function<QString(const FileDialogRequest &request)>;
+void SetFileDialogChooser(FileDialogChooser chooser);
+// Default: QFileDialog::getOpenFileName / getSaveFileName with the same arguments.
+QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
+                        const QString &filter);
+QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
+                        const QString &filter);
+
+// --- warning sound -----------------------------------------------------------------------------
+// Plays a short sound file (default: QSound::play; a missing file plays nothing).
+void PlayWarningSound(const QString &path);
+using SoundPlayer = std::function<void(const QString &path)>;
+void SetSoundPlayer(SoundPlayer player);
+// QDir::currentPath() + "/WindowsDing.wav", the file played before confirmations.
+QString WarningSoundPath();
+
+void ResetAll();
+
+} // namespace Seams
