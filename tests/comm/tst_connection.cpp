@@ -1,0 +1,409 @@
+// End to end through the real QSerialPort code on the adapter simulator's pty: connect, the
+// generation probe and switch, commands by name, polling units.
+
+#include "BaseDispatch.h"
+#include "BaseProtocal.h"
+#include "Globals.h"
+#include "InvokeProtocal.h"
+#include "ManageProtocal.h"
+#include "SerialSettings.h"
+#include "SimFixture.h"
+#include "SimWire.h"
+#include "TempWorkDir.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QtTest>
+
+using sim::CaptureKind;
+using sim::Generation;
+using testsupport::SimFixture;
+using testsupport::TempWorkDir;
+
+namespace {
+QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+// What the GUI thread sees of a protocol object and its router: the signals arrive queued, as they
+// do at the adapter facade.
+class Watch : public QObject
+{
+public:
+    // Starts counting afresh for a new protocol object.
+    void Attach(BaseProtocal *p)
+    {
+        success = error = change = 0;
+        changeAfterMs = -1;
+        mainRecords.clear();
+        connect(p, &BaseProtocal::PostConnectSuccess, this, [this] { ++success; });
+        connect(p, &BaseProtocal::PostConnectError, this, [this] { ++error; });
+        connect(p, &BaseProtocal::PostToChangeProtocal, this, [this] {
+            ++change;
+            changeAfterMs = clock.elapsed();
+        });
+        connect(p->GetDispatch(), &BaseDispatch::PostToMainWindow, this, [this](QByteArray b) { mainRecords << b; });
+        clock.start();
+    }
+    int success = 0;
+    int error = 0;
+    int change = 0;
+    qint64 changeAfterMs = -1;
+    QElapsedTimer clock;
+    QList<QByteArray> mainRecords;
+};
+
+// A connection as the facade makes it: a protocol object of the kind on its worker thread.
+struct Connection {
+    ManageProtocal manager;
+    Watch watch;
+    BaseProtocal *Create(int kind)
+    {
+        manager.CreateProtocal(kind);
+        BaseProtocal *p = manager.GetProtocal();
+        if (!p || !p->WaitInitialised(2000))
+            return nullptr;
+        watch.Attach(p);
+        return p;
+    }
+    void SendByName(const QString &name) const
+    {
+        QMetaObject::invokeMethod(manager.GetProtocal(), "WriteByteWithStr", Qt::QueuedConnection, Q_ARG(QString, name));
+    }
+    void SendByName(const QString &name, const QByteArray &param) const
+    {
+        QMetaObject::invokeMethod(manager.GetProtocal(), "WriteByteWithStrOneParameter", Qt::QueuedConnection,
+                                  Q_ARG(QString, name), Q_ARG(QByteArray, param));
+    }
+};
+
+// The settings a user would have stored for the simulator's port.
+SerialInfoStruct settingsFor(const QString &port, const QByteArray &code)
+{
+    SerialInfoStruct s;
+    s.portName = port;
+    s.baudRate = 115200;
+    s.dataBits = 8;
+    s.parity = 0;
+    s.stopBits = 1;
+    s.flowControl = 0;
+    s.canBaudCode = code;
+    return s;
+}
+
+// The received frames that carry a bus command (command 0x10), decoded by the simulator's own reader.
+QList<sim::WireFrame> busCommands(SimFixture &f)
+{
+    QList<sim::WireFrame> out;
+    for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received)) {
+        const sim::WireFrame w = sim::Decode(f.sim().generation(), raw);
+        if (w.command == 0x10)
+            out << w;
+    }
+    return out;
+}
+
+// The catalogue's frame with the identifier replaced and the sum recomputed, written here from the
+// frame layout rather than with the program's shift.
+QByteArray withIdentifier(QByteArray frame, quint32 id)
+{
+    for (int i = 0; i < 4; ++i)
+        frame[4 + i] = char(id >> (24 - 8 * i));
+    quint8 sum = 0;
+    for (int i = 0; i < 18; ++i)
+        sum = quint8(sum + quint8(frame[i]));
+    frame[18] = char(sum);
+    return frame;
+}
+} // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ResetProcessValues(); }
+
+    // The old adapter answers the probe: no switch, the connection stays on 24-byte frames.
+    void oldAdapterAnswersProbe()
+    {
+        TempWorkDir wd;
+        SimFixture f(Generation::Old);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        // nothing chosen yet: the stored settings are taken
+        QVERIFY(SaveSerialSetting(settingsFor(f.portName(), hex("03"))));
+
+        Connection c;
+        QVERIFY(c.Create(ManageProtocal::OldAdapter));
+        emit c.manager.PostConnect(true);
+        QTRY_COMPARE(c.watch.success, 1);
+        QCOMPARE(CurrentPortName(), f.portName());
+        QCOMPARE(CurrentCanBaudText(), QStringLiteral("500K BPS"));
+
+        QVERIFY(f.WaitForCapture(CaptureKind::Received, 1));
+        QCOMPARE(f.sim().Frames(CaptureKind::Received).at(0).toHex(' '),
+                 hex("EA F0 0000000000000000000000000000000000000000 DA 90").toHex(' '));
+        QVERIFY(f.WaitForCapture(CaptureKind::Sent, 1));   // the 0xF1 answer
+
+        QTest::qWait(1300);
+        QCOMPARE(c.watch.change, 0);
+
+        c.SendByName(QStringLiteral("InitialCANSetting"));
+        QTRY_COMPARE(busCommands(f).size(), 1);
+        const sim::WireFrame sent = busCommands(f).at(0);
+        QCOMPARE(sent.raw.size(), 24);
+        QCOMPARE(sent.id, 0x149u);
+        QCOMPARE(sent.raw, BuildCommandFrame(QStringLiteral("InitialCANSetting24")));
+    }
+
+    // The new adapter ignores the probe: after about a second the switch is asked for; the new
+    // connection sends the stored bit-rate code, and the adapter's answer reaches the main window.
+    void newAdapterSilentSwitches()
+    {
+        TempWorkDir wd;
+        SimFixture f(Generation::New);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        QVERIFY(SaveSerialSetting(settingsFor(f.portName(), hex("03"))));
+
+        Connection c;
+        QPointer<BaseProtocal> old = c.Create(ManageProtocal::OldAdapter);
+        QVERIFY(old);
+        emit c.manager.PostConnect(true);
+        QTRY_COMPARE(c.watch.success, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(c.watch.change, 1, 5000);
+        // about one second; the upper bound only has to survive a loaded machine
+        QVERIFY2(c.watch.changeAfterMs >= 900 && c.watch.changeAfterMs < 3000, qPrintable(QString::number(c.watch.changeAfterMs)));
+        QTest::qWait(1200);
+        QCOMPARE(c.watch.change, 1);   // once
+
+        // what the main window does on the switch signal: the same manager ends the old object's
+        // thread, which closes its port, and builds the new adapter's object
+        Connection &n = c;
+        QVERIFY(n.Create(ManageProtocal::NewAdapter));
+        QVERIFY(old.isNull());
+        emit n.manager.PostConnect(false);
+        QTRY_COMPARE(n.watch.success, 1);
+        QTRY_COMPARE(f.sim().CanBitRateCode(), 3);
+        QVERIFY(f.sim().Frames(CaptureKind::Received)
+                    .contains(hex("EA 20 00 00 00 00 00 00 03 00 00 00 00 00 00 00 00 00 0D 90")));
+        QTRY_COMPARE(n.watch.mainRecords.size(), 1);
+        QCOMPARE(n.watch.mainRecords.at(0).size(), 14);
+        QCOMPARE(quint8(n.watch.mainRecords.at(0).at(0)), quint8(0x20));
+        QTest::qWait(1200);
+        QCOMPARE(n.watch.change, 0);   // the new adapter's object never opens a probe window
+    }
+
+    // A Disconnect inside the probe window closes the window too: no switch, nothing reopened.
+    void disconnectInsideFirstSecond()
+    {
+        TempWorkDir wd;
+        SimFixture f(Generation::New);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        QVERIFY(SaveSerialSetting(settingsFor(f.portName(), hex("03"))));
+
+        Connection c;
+        QVERIFY(c.Create(ManageProtocal::OldAdapter));
+        emit c.manager.PostConnect(true);
+        QTRY_COMPARE(c.watch.success, 1);
+        QTest::qWait(200);
+        emit c.manager.PostDisConnect();
+        QTRY_COMPARE(c.watch.error, 1);
+        QTest::qWait(1300);
+        QCOMPARE(c.watch.change, 0);
+        QCOMPARE(f.sim().CanBitRateCode(), -1);
+        QCOMPARE(f.sim().Count(CaptureKind::Received), 0);
+    }
+
+    // A command by name arrives byte for byte; in the second-controller form with its shifted identifier.
+    void commandByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("param");   // null: no parameter
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<quint32>("id");
+
+        QTest::newRow("InitialCANSetting") << "InitialCANSetting" << QByteArray() << "InitialCANSetting20" << 0x149u;
+        QTest::newRow("second controller 149") << "InitialCANSetting-BRAVIK" << QByteArray() << "InitialCANSetting20" << 0x1149u;
+        QTest::newRow("with parameter") << "InitialRDBMSFaultCmd" << hex("01 02") << "InitialRDBMSFaultCmd20" << 0x296u;
+        QTest::newRow("second battery 296") << "InitialRDBMSFaultCmd-BRAVIK" << hex("01 02") << "InitialRDBMSFaultCmd20" << 0x2B6u;
+        QTest::newRow("second battery 280") << "InitialRDBatteryFW-BRAVIK" << QByteArray() << "InitialRDBatteryFW20" << 0x2A0u;
+        QTest::newRow("second controller 271") << "InitialRWMOTORParameter-BRAVIK" << hex("0A 0B") << "InitialRWMOTORParameter20" << 0x1271u;
+    }
+    void commandByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, param);
+        QFETCH(QString, method);
+        QFETCH(quint32, id);
+
+        TempWorkDir wd;
+        SimFixture f(Generation::New);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        Connection c;
+        QVERIFY(c.Create(ManageProtocal::NewAdapter));
+        emit c.manager.PostConnect(false);
+        QTRY_COMPARE(c.watch.success, 1);
+
+        if (param.isNull())
+            c.SendByName(name);
+        else
+            c.SendByName(name, param);
+        QTRY_COMPARE(busCommands(f).size(), 1);
+        const sim::WireFrame sent = busCommands(f).at(0);
+        QCOMPARE(sent.id, id);
+        const QByteArray built = param.isNull() ? BuildCommandFrame(method) : BuildCommandFrame(method, &param);
+        QVERIFY(!built.isEmpty());
+        QCOMPARE(sent.raw.toHex(' '), withIdentifier(built, id).toHex(' '));
+        QCOMPARE(f.sim().BadFrameCount(), 0);
+    }
+
+    // Names that must send nothing; a marker sent afterwards is the first command the adapter sees.
+    void namesThatSendNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("new: warning read ignored") << int(ManageProtocal::NewAdapter) << "InitialRDWarrning";
+        QTest::newRow("new: periodical read ignored") << int(ManageProtocal::NewAdapter) << "InitialRDPeriodicalFrame";
+        QTest::newRow("new: unknown suffix") << int(ManageProtocal::NewAdapter) << "InitialCANSetting-OTHER";
+        QTest::newRow("new: unknown name") << int(ManageProtocal::NewAdapter) << "InitialNoSuchThing";
+        QTest::newRow("old: no second controller") << int(ManageProtocal::OldAdapter) << "InitialCANSetting-BRAVIK";
+        QTest::newRow("old: no bit-rate command") << int(ManageProtocal::OldAdapter) << "SetBaudRate";
+    }
+    void namesThatSendNothing()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        TempWorkDir wd;
+        const Generation g = kind == ManageProtocal::NewAdapter ? Generation::New : Generation::Old;
+        SimFixture f(g);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        Connection c;
+        QVERIFY(c.Create(kind));
+        emit c.manager.PostConnect(false);
+        QTRY_COMPARE(c.watch.success, 1);
+
+        c.SendByName(name);
+        c.SendByName(QStringLiteral("InitialCANSetting"));
+        QTRY_COMPARE(busCommands(f).size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(busCommands(f).size(), 1);
+        QCOMPARE(busCommands(f).at(0).id, 0x149u);
+    }
+
+    // The warning read is silent on the new adapter but goes out on the old one.
+    void warningReadOnOldAdapter()
+    {
+        TempWorkDir wd;
+        SimFixture f(Generation::Old);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        Connection c;
+        QVERIFY(c.Create(ManageProtocal::OldAdapter));
+        emit c.manager.PostConnect(false);
+        QTRY_COMPARE(c.watch.success, 1);
+        c.SendByName(QStringLiteral("InitialRDWarrning"));
+        QTRY_COMPARE(busCommands(f).size(), 1);
+        QCOMPARE(busCommands(f).at(0).raw, BuildCommandFrame(QStringLiteral("InitialRDWarrning24")));
+    }
+
+    // A polling unit re-sends at its interval until the units are removed.
+    void pollingUnitSendsAtInterval()
+    {
+        TempWorkDir wd;
+        SimFixture f(Generation::New);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        Connection c;
+        BaseProtocal *p = c.Create(ManageProtocal::NewAdapter);
+        QVERIFY(p);
+        emit c.manager.PostConnect(false);
+        QTRY_COMPARE(c.watch.success, 1);
+
+        // any address stands for the page; the units never look inside it
+        auto *page = reinterpret_cast<BaseContentWidgets *>(quintptr(0x1000));
+        QMetaObject::invokeMethod(p, "AppendByteUnit", Qt::QueuedConnection, Q_ARG(QString, "InitialCANSetting"),
+                                  Q_ARG(BaseContentWidgets *, page), Q_ARG(int, 100));
+        QMetaObject::invokeMethod(p, "StartByteUnit", Qt::QueuedConnection, Q_ARG(QString, "InitialCANSetting"),
+                                  Q_ARG(BaseContentWidgets *, page));
+        QTest::qWait(1050);
+        const int sent = busCommands(f).size();
+        // ten ticks of 100 ms, give or take what a loaded machine costs
+        QVERIFY2(sent >= 5 && sent <= 12, qPrintable(QString::number(sent)));
+        for (const sim::WireFrame &w : busCommands(f))
+            QCOMPARE(w.id, 0x149u);
+
+        emit c.manager.PostDisConnect();   // removes every unit
+        QTRY_COMPARE(c.watch.error, 1);
+        const int after = busCommands(f).size();
+        QTest::qWait(400);
+        QCOMPARE(busCommands(f).size(), after);
+    }
+
+    void removeAllUnitsStopsSending()
+    {
+        TempWorkDir wd;
+        SimFixture f(Generation::New);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        Connection c;
+        BaseProtocal *p = c.Create(ManageProtocal::NewAdapter);
+        QVERIFY(p);
+        emit c.manager.PostConnect(false);
+        QTRY_COMPARE(c.watch.success, 1);
+
+        auto *page = reinterpret_cast<BaseContentWidgets *>(quintptr(0x1000));
+        QMetaObject::invokeMethod(p, "AppendByteUnit", Qt::QueuedConnection, Q_ARG(QString, "InitialCANSetting"),
+                                  Q_ARG(BaseContentWidgets *, page), Q_ARG(int, 50));
+        QMetaObject::invokeMethod(p, "StartByteUnit", Qt::QueuedConnection, Q_ARG(QString, "InitialCANSetting"),
+                                  Q_ARG(BaseContentWidgets *, page));
+        QTRY_VERIFY(busCommands(f).size() >= 3);
+        QMetaObject::invokeMethod(p, "RemoveAllByteUnit", Qt::QueuedConnection);
+        QTest::qWait(100);
+        const int after = busCommands(f).size();
+        QTest::qWait(300);
+        QCOMPARE(busCommands(f).size(), after);
+        // the port stays open: a command still goes out
+        c.SendByName(QStringLiteral("InitialCANSetting"));
+        QTRY_COMPARE(busCommands(f).size(), after + 1);
+    }
+
+    // After an update the new adapter's port is reopened; without a command the connection ends.
+    void reconnectWithoutCommand()
+    {
+        TempWorkDir wd;
+        SimFixture f(Generation::New);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        Connection c;
+        BaseProtocal *p = c.Create(ManageProtocal::NewAdapter);
+        QVERIFY(p);
+        emit c.manager.PostConnect(false);
+        QTRY_COMPARE(c.watch.success, 1);
+        QElapsedTimer t;
+        t.start();
+        QMetaObject::invokeMethod(p, "ReConnectWithDongle", Qt::QueuedConnection, Q_ARG(QString, QString()),
+                                  Q_ARG(QByteArray, QByteArray()));
+        QTRY_COMPARE_WITH_TIMEOUT(c.watch.error, 1, 3000);
+        QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void reconnectWithCommand()
+    {
+        TempWorkDir wd;
+        SimFixture f(Generation::New);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        Connection c;
+        BaseProtocal *p = c.Create(ManageProtocal::NewAdapter);
+        QVERIFY(p);
+        emit c.manager.PostConnect(false);
+        QTRY_COMPARE(c.watch.success, 1);
+        QMetaObject::invokeMethod(p, "ReConnectWithDongle", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("InitialRDBMSFaultCmd-BRAVIK")), Q_ARG(QByteArray, hex("01")));
+        QTRY_COMPARE_WITH_TIMEOUT(busCommands(f).size(), 1, 3000);
+        QCOMPARE(busCommands(f).at(0).id, 0x2B6u);
+        QCOMPARE(c.watch.error, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

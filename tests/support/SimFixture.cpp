@@ -1,0 +1,122 @@
+#include "SimFixture.h"
+
+#include <QDebug>
+#include <QDeadlineTimer>
+#include <QtTest>
+
+namespace testsupport {
+
+namespace {
+int instanceCounter = 0;
+} // namespace
+
+SimFixture::SimFixture(sim::Generation generation, const sim::Scenario &scenario, const sim::Faults &faults)
+{
+    start(generation, faults);
+    simulator->SetScenario(scenario);
+}
+
+SimFixture::SimFixture(sim::Generation generation, const QString &scenarioFile, const sim::Faults &faults)
+{
+    start(generation, faults);
+    QString e;
+    if (!simulator->LoadScenario(scenarioFile, &e) && error_.isEmpty())
+        error_ = e;
+}
+
+void SimFixture::start(sim::Generation generation, const sim::Faults &faults)
+{
+    sim::Options o;
+    o.generation = generation;
+    o.faults = faults;
+    // QSerialPort's lock file is named after the port's file name: keep names unique per process.
+    o.linkPath = dir.filePath(QStringLiteral("ttyTorvaneSim%1_%2").arg(QCoreApplication::applicationPid()).arg(++instanceCounter));
+    simulator = std::make_unique<sim::Simulator>(o);
+    if (!dir.isValid())
+        error_ = QStringLiteral("no temporary folder for the simulator's link");
+    else if (!simulator->Start(&error_) && error_.isEmpty())
+        error_ = QStringLiteral("the simulator did not start");
+}
+
+SimFixture::~SimFixture()
+{
+    simulator->Stop();
+}
+
+QString SimFixture::portName() const { return simulator->PortName(); }
+
+std::unique_ptr<QSerialPort> SimFixture::OpenPort(QString *error) const
+{
+    auto port = std::make_unique<QSerialPort>(portName());
+    port->setBaudRate(QSerialPort::Baud115200);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port->open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = port->errorString();
+        return nullptr;
+    }
+    return port;
+}
+
+bool SimFixture::Send(QSerialPort &port, const QByteArray &bytes)
+{
+    if (port.write(bytes) != bytes.size())
+        return false;
+    QDeadlineTimer deadline(1000);
+    while (port.bytesToWrite() > 0) {
+        if (!port.waitForBytesWritten(int(deadline.remainingTime())))
+            return false;
+    }
+    return true;
+}
+
+QByteArray SimFixture::Receive(QSerialPort &port, int count, int timeoutMs)
+{
+    QByteArray got = port.read(count);
+    QDeadlineTimer deadline(timeoutMs);
+    while (got.size() < count && !deadline.hasExpired()) {
+        if (port.bytesAvailable() == 0 && !port.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+        got += port.read(count - got.size());
+    }
+    return got;
+}
+
+QByteArray SimFixture::ReceiveFor(QSerialPort &port, int ms)
+{
+    QByteArray got = port.readAll();
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (port.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            got += port.readAll();
+    }
+    return got + port.readAll();
+}
+
+QByteArray SimFixture::ReceiveAndSettle(QSerialPort &port, int count, int timeoutMs, int settleMs)
+{
+    QByteArray got = Receive(port, count, timeoutMs);
+    got += ReceiveFor(port, settleMs);
+    return got;
+}
+
+bool SimFixture::WaitForCapture(sim::CaptureKind kind, int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return simulator->Count(kind) >= count; }, timeoutMs);
+}
+
+void SimFixture::PrintCapture() const
+{
+    for (const QString &line : simulator->CaptureLines())
+        qInfo().noquote() << line;
+}
+
+QString SimFixture::DemoScenarioPath()
+{
+    return QStringLiteral(TORVANE_SIM_SCENARIOS "/demo.json");
+}
+
+} // namespace testsupport

@@ -1,0 +1,71 @@
+#pragma once
+// Starts the adapter simulator (tools/sim) in-process on a pty whose link lies in a private
+// temporary folder, opens QSerialPorts on it (the class the program uses) and exposes the
+// simulator's capture. One fixture per test function keeps tests independent; several fixtures
+// can run at once.
+//
+//     testsupport::SimFixture f(sim::Generation::New, sim::Scenario{});
+//     QVERIFY2(f.ok(), qPrintable(f.error()));
+//     auto port = f.OpenPort();
+//     QVERIFY(testsupport::SimFixture::Send(*port, frame));
+//     QByteArray answer = testsupport::SimFixture::Receive(*port, 20, 1000);
+//     QVERIFY(f.WaitForCapture(sim::CaptureKind::Sent, 1));
+//     f.sim().SetFaults(...);  f.sim().Unplug();  f.CaptureLines();
+
+#include "Simulator.h"
+
+#include <QSerialPort>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+class SimFixture
+{
+public:
+    explicit SimFixture(sim::Generation generation = sim::Generation::New, const sim::Scenario &scenario = {},
+                        const sim::Faults &faults = {});
+    // A scenario file, such as DemoScenarioPath().
+    SimFixture(sim::Generation generation, const QString &scenarioFile, const sim::Faults &faults = {});
+    ~SimFixture();
+
+    bool ok() const { return error_.isEmpty(); }
+    QString error() const { return error_; }
+    sim::Simulator &sim() { return *simulator; }
+    // The stable link to the simulator's pty (what the program's extra-ports setting would list).
+    QString portName() const;
+    // A folder that lives as long as the fixture, for captures and files of the test.
+    QString tempPath(const QString &name) const { return dir.filePath(name); }
+
+    // A QSerialPort opened read-write on the simulator, 115200 8N1 without flow control.
+    std::unique_ptr<QSerialPort> OpenPort(QString *error = nullptr) const;
+
+    // Writes and waits until the bytes have left the port.
+    static bool Send(QSerialPort &port, const QByteArray &bytes);
+    // Reads until `count` bytes have arrived or `timeoutMs` has passed; returns what arrived.
+    static QByteArray Receive(QSerialPort &port, int count, int timeoutMs = 1000);
+    // Everything that arrives within `ms`.
+    static QByteArray ReceiveFor(QSerialPort &port, int ms);
+    // Receive(count), then whatever else arrives within `settleMs`: shows extra frames as well.
+    static QByteArray ReceiveAndSettle(QSerialPort &port, int count, int timeoutMs = 1000, int settleMs = 50);
+
+    // Runs the event loop until the capture holds `count` entries of `kind`.
+    bool WaitForCapture(sim::CaptureKind kind, int count, int timeoutMs = 2000);
+    QStringList CaptureLines() const { return simulator->CaptureLines(); }
+    // Prints the capture with qInfo (for a failing test's log).
+    void PrintCapture() const;
+
+    // tools/sim/scenarios/demo.json in the source tree.
+    static QString DemoScenarioPath();
+
+private:
+    void start(sim::Generation generation, const sim::Faults &faults);
+
+    QTemporaryDir dir;
+    std::unique_ptr<sim::Simulator> simulator;
+    QString error_;
+};
+
+} // namespace testsupport
