@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 QByteArray CalculateSum8(const QByteArray &data)
 {
@@ -166,4 +167,20 @@ QString FrameTraceLine(const QString &prefix, const QByteArray &frame)
         text.replace(i * 3, 2, QStringLiteral("**"));
     text.replace(checksumAt * 3, 2, QStringLiteral("**"));
     return prefix + text;
+}
+
+qint64 ScaledToInteger(double value, double scale)
+{
+    constexpr double Epsilon = 1e-6;
+    const double product = value * scale;
+    if (!std::isfinite(product))
+        return 0;
+    const double nudged = product + std::copysign(Epsilon, product);
+    // 2^63 is exact in a double; anything at or past it does not fit.
+    constexpr double Limit = 9223372036854775808.0;
+    if (nudged >= Limit)
+        return std::numeric_limits<qint64>::max();
+    if (nudged <= -Limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(nudged));
 }

@@ -11,6 +11,12 @@ QString AddBinaryStrings(const QString &a, const QString &b);
 QString BytesToFloatText(const QByteArray &bytes);
 QByteArray FindChecksumPadWord(const QByteArray &image, int mode);
 
+// The scaled-number conversion of a decimal input: value x scale as an integer, cut toward zero
+// after the product is moved a tiny epsilon (1e-6) away from zero. Typed decimals are not exact in
+// binary (0.29 x 100 gives 28.999999999999996), and a plain cut would lose one unit. A product that
+// is not finite gives 0; one beyond the 64-bit range is held at its end.
+qint64 ScaledToInteger(double value, double scale);
+
 // Writes text as one debug line when DebugLogLevel allows the given level.
 void WriteDebugLog(int level, const QString &text);
 

@@ -115,6 +115,33 @@ private slots:
         QCOMPARE(FindChecksumPadWord(image, mode), word);
     }
 
+    // Decimal texts converted as the hidden dialog and the settings pages type them: a plain cut of
+    // the binary product would give 28 for 0.29 and 112 for 1.13.
+    void scaledToInteger_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<qint64>("result");
+        QTest::newRow("0.29 x 100") << "0.29" << 100.0 << qint64(29);
+        QTest::newRow("1.13 x 100") << "1.13" << 100.0 << qint64(113);
+        QTest::newRow("-0.29 x 100 toward zero") << "-0.29" << 100.0 << qint64(-29);
+        QTest::newRow("0.019 x 100 still cut") << "0.019" << 100.0 << qint64(1);
+        QTest::newRow("-1.5 x 100") << "-1.5" << 100.0 << qint64(-150);
+        QTest::newRow("-0.019 x 100 toward zero") << "-0.019" << 100.0 << qint64(-1);
+        QTest::newRow("327.67 x 100") << "327.67" << 100.0 << qint64(32767);
+        QTest::newRow("14.0 x 2^20") << "14.0" << 1048576.0 << qint64(0xE00000);
+        QTest::newRow("0.7 x 2^20 keeps its fraction cut") << "0.7" << 1048576.0 << qint64(734003);
+        QTest::newRow("zero") << "0" << 100.0 << qint64(0);
+        QTest::newRow("not finite") << "inf" << 100.0 << qint64(0);
+    }
+    void scaledToInteger()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, scale);
+        QFETCH(qint64, result);
+        QCOMPARE(ScaledToInteger(text.toDouble(), scale), result);
+    }
+
     void debugThreshold_data()
     {
         QTest::addColumn<int>("threshold");
