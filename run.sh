@@ -61,6 +61,19 @@ else
     sleep 0.1
   done
   [ -L "$port" ] || { echo "run.sh: the simulator's port $port did not appear" >&2; exit 1; }
+
+  # build/run/serial.dat names the simulator's port (115200 8N1, CAN 500 kbit/s), so that Connect
+  # works without choosing the port first. The layout is a Qt data stream (comm/SerialSettings.cpp):
+  # the port name as UTF-16, parity, baud rate, data bits, stop bits, the CAN code, flow control.
+  be32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(( ($1 >> 24) & 255 )) $(( ($1 >> 16) & 255 )) $(( ($1 >> 8) & 255 )) $(( $1 & 255 )); }
+  dat=$(be32 $(( ${#port} * 2 )))
+  for (( i = 0; i < ${#port}; i++ )); do
+    printf -v c '%d' "'${port:i:1}"
+    dat+=$(printf '\\x%02x\\x%02x' $(( (c >> 8) & 255 )) $(( c & 255 )))
+  done
+  dat+=$(be32 0)$(be32 115200)$(be32 8)$(be32 1)$(be32 1)'\x03'$(be32 0)
+  # shellcheck disable=SC2059  # dat is the format: it holds the escapes
+  printf "$dat" > "$run/serial.dat"
 fi
 
 # build/run/torvane.ini: the user's settings with the port added to [ports] extra.

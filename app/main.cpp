@@ -1,19 +1,27 @@
+// The entry function (Part 2.101): high-DPI set-up, the application, the splash and the main window
+// with their fade sequence, then the event loop.
+
 #include "Globals.h"
 #include "InstallSettings.h"
+#include "Startup.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+    Startup::PrepareProcess();
     QApplication app(argc, argv);
+    Startup::AddPluginFolders();
 
+    // The installation's values (user level, access codes, extra ports) before anything reads them.
     InstallSettings::Instance().Load(InstallSettings::DefaultPath());
-    PermissionLevel = InstallSettings::Instance().UserLevel();
     DebugLogLevel = InstallSettings::Instance().DebugLevel();
 
-    // The main window does not exist yet: start and leave cleanly.
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    int result = 0;
+    {
+        StartupSequence sequence;
+        sequence.Start();
+        result = app.exec();
+    }
+    return result;
 }

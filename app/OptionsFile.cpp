@@ -1,0 +1,43 @@
+#include "OptionsFile.h"
+
+#include <QDataStream>
+#include <QFile>
+
+namespace OptionsFile {
+
+Contents Read(const QString &path)
+{
+    Contents c;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        c.status = Status::Missing;
+        return c;
+    }
+    QDataStream in(&file);
+    qint32 leading = 0;
+    in >> leading;
+    if (in.status() != QDataStream::Ok || leading != LeadingNumber) {
+        c.status = Status::BadHeader;
+        return c;
+    }
+    for (int i = 0; i < FlagCount; ++i) {
+        bool flag = false;
+        in >> flag;
+        c.flagsAsRead[i] = in.status() == QDataStream::Ok && flag;
+    }
+    qint32 tag = 0;
+    in >> tag;
+    if (in.status() != QDataStream::Ok) {
+        c.status = Status::Short;
+        return c;
+    }
+    if (tag != Tag) {
+        c.status = Status::BadTag;
+        return c;
+    }
+    c.status = Status::Valid;
+    c.flags = c.flagsAsRead;
+    return c;
+}
+
+} // namespace OptionsFile

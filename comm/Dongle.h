@@ -1,0 +1,94 @@
+#pragma once
+// Dongle (Part 1.108): the one object through which the rest of the program reaches the adapter. It
+// owns the port scanner, protocol and page-policy managers and the connection-settings dialog, and
+// each time it builds a protocol object or a policy object it makes every signal-and-slot
+// connection between that object and the main window, the pages and the dialogs.
+//
+// It wires widgets, so it builds in its own target (torvane_dongle), never in torvane_comm.
+// GUI thread only.
+
+#include "BaseContentWidgetsPtr.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class BaseProtocal;
+class MainWindow;
+class ManagePermission;
+class ManageProtocal;
+class ManageScanningCOM;
+class SerialInfoDialog;
+
+class Dongle : public QObject
+{
+    Q_OBJECT
+public:
+    // How long ConnectProtocal waits for a new protocol object's Initial on the worker thread.
+    // Initial only creates four objects; a wait this long means the worker is stuck.
+    static constexpr int InitialWaitMs = 3000;
+
+    explicit Dongle(QObject *parent = nullptr);
+    ~Dongle() override;
+
+    // Starts the port scanner once and wires it; emits PostStartScanning.
+    void Initial();
+    // Builds the policy object for the level and wires it to the window and its pages.
+    void SetPermission(int level, MainWindow *window);
+    // Builds the protocol object of the kind (0 new adapter, 1 old adapter) and wires it. A protocol
+    // object whose Initial does not finish within InitialWaitMs is a failed connect: it stays
+    // unwired, Connect ignores it and PostConnectError is emitted.
+    void ConnectProtocal(int kind, MainWindow *window);
+    void Connect(bool check);
+    void DisConnect();
+
+    QString GetPermissionName() const;   // "OEM", "Leader", or "UnKnow"
+    QString GetProtocalName() const;     // "New Dongle", "Old Dongle", or "Unknow"
+    void ShowSerialInfoDialog();
+
+    SerialInfoDialog *GetSerialInfoDialog() const { return dialog; }
+    ManageScanningCOM *GetScanningManager() const { return scanner; }
+    ManageProtocal *GetProtocalManager() const { return protocal; }
+    ManagePermission *GetPermissionManager() const { return permission; }
+
+    // Test seam: replaces the bounded wait for Initial (empty: BaseProtocal::WaitInitialised).
+    using InitialWait = std::function<bool(BaseProtocal *protocal, int timeoutMs)>;
+    void SetInitialWait(InitialWait wait) { initialWait = std::move(wait); }
+
+signals:
+    void PostStartScanning();
+    void PostConnectSuccess();
+    void PostConnectError();
+    void PostAppendByteUnit(QString name, BaseContentWidgets *widget, int interval);
+    void PostStartByteUnit(QString name, BaseContentWidgets *widget);
+    void PostStopByteUnit(QString name, BaseContentWidgets *widget);
+    void PostChangeByteUnitInterval(QString name, BaseContentWidgets *widget, int interval);
+    void PostRemoveByteUnitAt(QString name, BaseContentWidgets *widget);
+    void PostRemoveAllByteUnit();
+    void PostStopAllByteUnitWithWidget(BaseContentWidgets *widget);
+
+public slots:
+    void GetConnectSuccess();
+    void GetConnectError();
+
+private:
+    void WireProtocal(BaseProtocal *object, MainWindow *window);
+    void WirePages(BaseProtocal *object, MainWindow *window);
+    static void Disconnect(QList<QMetaObject::Connection> &connections);
+
+    ManageScanningCOM *scanner = nullptr;
+    ManageProtocal *protocal = nullptr;
+    ManagePermission *permission = nullptr;
+    SerialInfoDialog *dialog = nullptr;
+
+    // The connections made for the current protocol object and policy object, broken when either
+    // is replaced.
+    QList<QMetaObject::Connection> protocalConnections;
+    QList<QMetaObject::Connection> permissionConnections;
+    // The current protocol object finished its Initial and is wired; Connect goes nowhere otherwise.
+    bool protocalReady = false;
+
+    InitialWait initialWait;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// Helpers of the main-window tests: the installation file, stored connection settings, the
+// answer-state icon.
+
+#include "InstallSettings.h"
+#include "SerialInfoStruct.h"
+#include "TempWorkDir.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QImage>
+
+namespace shelltest {
+
+// Loads an installation file with the user level and, when given, the port as an extra port (the
+// scanner then lists the simulator's pty).
+inline bool LoadInstallation(const testsupport::TempWorkDir &wd, int level, const QString &extraPort = QString())
+{
+    QByteArray ini = "[app]\nuser_level=" + QByteArray::number(level) + "\n";
+    if (!extraPort.isEmpty())
+        ini += "[ports]\nextra=" + extraPort.toUtf8() + ":SIM00001\n";
+    if (!wd.write(QStringLiteral("torvane.ini"), ini))
+        return false;
+    InstallSettings::Instance().Load(wd.filePath(QStringLiteral("torvane.ini")));
+    return InstallSettings::Instance().UserLevel() == level;
+}
+
+// The settings a user would have stored for a port: 115200 8N1, no flow control, a CAN code.
+inline SerialInfoStruct SettingsFor(const QString &port, char canCode)
+{
+    SerialInfoStruct s;
+    s.portName = port;
+    s.baudRate = 115200;
+    s.dataBits = 8;
+    s.parity = 0;
+    s.stopBits = 1;
+    s.flowControl = 0;
+    s.canBaudCode = QByteArray(1, canCode);
+    return s;
+}
+
+// True when the action shows the picture of the resource path.
+inline bool IconIs(const QAction *action, const QString &path)
+{
+    const QImage shown = action->icon().pixmap(32, 32).toImage();
+    const QImage wanted = QIcon(path).pixmap(32, 32).toImage();
+    return !shown.isNull() && shown == wanted;
+}
+
+// The offscreen platform cannot set a window's opacity and says so on every step of a fade.
+inline void QuietOpacityWarnings()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (message.contains(QLatin1String("does not support setting window opacity")))
+            return;
+        if (previous)
+            previous(type, context, message);
+    });
+}
+
+} // namespace shelltest

@@ -1,0 +1,278 @@
+// The main window against the adapter simulator on a pty, offscreen: Connect with either adapter
+// generation (the new one after the probe's time-out), Disconnect, the answer watch, an unplugged
+// adapter, and how each protocol object is wired to the window and the pages.
+#include "AnimationContent.h"
+#include "BaseProtocal.h"
+#include "BasicSettingWidget.h"
+#include "Dongle.h"
+#include "Globals.h"
+#include "MainWindow.h"
+#include "ManageProtocal.h"
+#include "SerialSettings.h"
+#include "ServiceWidget.h"
+#include "ShellTestSupport.h"
+#include "SimFixture.h"
+#include "SimWire.h"
+
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QThread>
+#include <QtTest>
+
+using sim::CaptureKind;
+using sim::Generation;
+using testsupport::SimFixture;
+using testsupport::TempWorkDir;
+
+namespace {
+QAction *action(const MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
+QString statusText(const MainWindow &w) { return w.findChild<QLineEdit *>("statusEdit")->text(); }
+
+// The bus commands (adapter command 0x10) the simulator received, as identifiers.
+QList<quint32> busCommandIds(SimFixture &f)
+{
+    QList<quint32> ids;
+    for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received)) {
+        const sim::WireFrame w = sim::Decode(f.sim().generation(), raw);
+        if (w.command == 0x10)
+            ids << w.id;
+    }
+    return ids;
+}
+
+// Records on which thread the queued slot calls to an object are delivered.
+class MetaCallWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            threads << QThread::currentThread();
+        return false;
+    }
+    QList<QThread *> threads;
+};
+
+// One test's world: a working directory, the simulator on its pty, the installation file listing
+// that pty, and "serial.dat" naming it, as a user who chose the port before would have.
+struct Bench {
+    TempWorkDir wd;
+    SimFixture f;
+    explicit Bench(Generation g, int level = 1) : f(g)
+    {
+        ok = wd.isValid() && f.ok() && shelltest::LoadInstallation(wd, level, f.portName())
+            && SaveSerialSetting(shelltest::SettingsFor(f.portName(), 0x03));
+    }
+    bool ok = false;
+};
+} // namespace
+
+class TestMainWindowConnect : public QObject
+{
+    Q_OBJECT
+private:
+    // Start-up until the scanner has offered Connect (no port is chosen yet, so its first cycle
+    // reports an error, which the policy turns into Connect enabled).
+    static bool waitForConnectOffered(const MainWindow &w)
+    {
+        return QTest::qWaitFor([&] { return action(w, "actionConnect")->isEnabled(); }, 8000);
+    }
+
+private slots:
+    void initTestCase() { shelltest::QuietOpacityWarnings(); }
+    void init() { ResetProcessValues(); }
+
+    // The old adapter answers the probe: the connection stays on it.
+    void connectOldGeneration()
+    {
+        Bench b(Generation::Old);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+
+        action(w, "actionConnect")->trigger();
+        QTRY_VERIFY(action(w, "actionDisconnect")->isEnabled());
+        QVERIFY(!action(w, "actionConnect")->isEnabled());
+        QVERIFY(w.IsConnected());
+        QCOMPARE(w.GetDongle()->GetProtocalName(), QStringLiteral("Old Dongle"));
+        QCOMPARE(CurrentPortName(), b.f.portName());
+        QVERIFY(w.GetAnimationContent()->GetStackedWidget()->isEnabled());
+        // The probe was answered: after the probe window there is still no switch.
+        QTest::qWait(1300);
+        QCOMPARE(w.GetDongle()->GetProtocalName(), QStringLiteral("Old Dongle"));
+        QVERIFY(action(w, "actionDisconnect")->isEnabled());
+        // The old adapter has no bit-rate answer.
+        QCOMPARE(statusText(w), QStringLiteral("Baud rate: Not Connect"));
+        // The probe's answer counts as an answer.
+        QCOMPARE(w.GetStateIconPath(), QStringLiteral(":/Image/LOGO4"));
+    }
+
+    // The new adapter ignores the old probe: after the probe window the window switches once, sets
+    // the CAN bit rate and shows the adapter's answer.
+    void connectNewGeneration()
+    {
+        Bench b(Generation::New);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+
+        action(w, "actionConnect")->trigger();
+        QTRY_VERIFY(action(w, "actionDisconnect")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(w.GetDongle()->GetProtocalName(), QStringLiteral("New Dongle"), 8000);
+        QTRY_COMPARE(statusText(w), QStringLiteral("Baud rate: 500K BPS"));
+        QCOMPARE(action(w, "actionBaudrate")->iconText(), QStringLiteral("Baud rate: 500K BPS"));
+        QCOMPARE(CurrentCanBaudText(), QStringLiteral("500K BPS"));
+        QCOMPARE(b.f.sim().CanBitRateCode(), 3);
+        QVERIFY(action(w, "actionDisconnect")->isEnabled());
+        QVERIFY(!action(w, "actionConnect")->isEnabled());
+        QCOMPARE(w.GetStateIconPath(), QStringLiteral(":/Image/LOGO4"));
+
+        // After the switch a page's command reaches the new protocol object only, and once.
+        b.f.sim().ClearCapture();
+        w.GetAnimationContent()->GetServiceWidget()->SendCommand(QStringLiteral("InitialMaxValue1"));
+        QVERIFY(b.f.WaitForCapture(CaptureKind::Received, 1));
+        QTest::qWait(200);
+        QCOMPARE(busCommandIds(b.f).size(), 1);
+        // And the window's own commands go the same way.
+        b.f.sim().ClearCapture();
+        emit w.PostWriteByteWithStr(QStringLiteral("InitialMaxValue1"));
+        QVERIFY(b.f.WaitForCapture(CaptureKind::Received, 1));
+        QTest::qWait(200);
+        QCOMPARE(busCommandIds(b.f).size(), 1);
+    }
+
+    void disconnect()
+    {
+        Bench b(Generation::New);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+        action(w, "actionConnect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(w), QStringLiteral("Baud rate: 500K BPS"), 8000);
+
+        action(w, "actionDisconnect")->trigger();
+        QTRY_COMPARE(statusText(w), QStringLiteral("Not connect"));
+        QVERIFY(action(w, "actionConnect")->isEnabled());
+        QVERIFY(!action(w, "actionDisconnect")->isEnabled());
+        QVERIFY(!w.IsConnected());
+        QCOMPARE(action(w, "actionBaudrate")->iconText(), QStringLiteral("Baud rate: Not Connect"));
+        QVERIFY(!w.GetAnimationContent()->GetStackedWidget()->isEnabled());
+
+        // And Connect works again.
+        action(w, "actionConnect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(w), QStringLiteral("Baud rate: 500K BPS"), 8000);
+        QVERIFY(action(w, "actionDisconnect")->isEnabled());
+    }
+
+    // 5000 ms without a frame turns the icon to "silent"; the next frame turns it back.
+    void answerWatch()
+    {
+        Bench b(Generation::New);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        MainWindow w;
+        QAction *version = action(w, "actionversion");
+        QVERIFY(shelltest::IconIs(version, QStringLiteral(":/Image/LOGO5")));
+        QVERIFY(waitForConnectOffered(w));
+        action(w, "actionConnect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(w), QStringLiteral("Baud rate: 500K BPS"), 8000);
+        QCOMPARE(w.GetStateIconPath(), QStringLiteral(":/Image/LOGO4"));
+        QVERIFY(shelltest::IconIs(version, QStringLiteral(":/Image/LOGO4")));
+
+        // The simulator stays silent: nothing is polled at level 1 without a shown service page.
+        QTRY_COMPARE_WITH_TIMEOUT(w.GetStateIconPath(), QStringLiteral(":/Image/LOGO5"), MainWindow::AnswerWatchMs + 1500);
+        QVERIFY(shelltest::IconIs(version, QStringLiteral(":/Image/LOGO5")));
+        QVERIFY(w.IsConnected());
+
+        b.f.sim().SendBusFrame(0x180, QByteArray(8, '\0'));
+        QTRY_COMPARE(w.GetStateIconPath(), QStringLiteral(":/Image/LOGO4"));
+        QVERIFY(shelltest::IconIs(version, QStringLiteral(":/Image/LOGO4")));
+    }
+
+    // Pulling the adapter out: the scanner misses the port and the window shows the loss.
+    void unplug()
+    {
+        Bench b(Generation::New);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+        action(w, "actionConnect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(w), QStringLiteral("Baud rate: 500K BPS"), 8000);
+
+        b.f.sim().Unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(w), QStringLiteral("Not connect"), 8000);
+        QVERIFY(action(w, "actionConnect")->isEnabled());
+        QVERIFY(!action(w, "actionDisconnect")->isEnabled());
+        QVERIFY(!w.IsConnected());
+        QVERIFY(!w.GetAnimationContent()->GetStackedWidget()->isEnabled());
+        // It stays so while the adapter is away (the scanner repeats its report).
+        QTest::qWait(1500);
+        QCOMPARE(statusText(w), QStringLiteral("Not connect"));
+
+        // Connect without the adapter fails cleanly.
+        action(w, "actionConnect")->trigger();
+        QTest::qWait(1500);
+        QVERIFY(!action(w, "actionDisconnect")->isEnabled());
+        QCOMPARE(statusText(w), QStringLiteral("Not connect"));
+    }
+
+    // A protocol object whose Initial never reports finished is a failed connect: the port is not
+    // opened and the window shows the disconnected state.
+    void initialWaitTimesOut()
+    {
+        Bench b(Generation::Old);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+        w.GetDongle()->SetInitialWait([](BaseProtocal *, int) { return false; });
+        QSignalSpy errors(w.GetDongle(), &Dongle::PostConnectError);
+
+        action(w, "actionConnect")->trigger();
+        QVERIFY(errors.count() >= 1);
+        QTest::qWait(500);
+        QVERIFY(!action(w, "actionDisconnect")->isEnabled());
+        QVERIFY(action(w, "actionConnect")->isEnabled());
+        QCOMPARE(b.f.sim().Count(CaptureKind::Received), 0);
+        QCOMPARE(CurrentPortName(), QStringLiteral("-1"));
+    }
+
+    // At level 0 the basic-settings page is stacked and wired: a reply routed to it arrives on the
+    // GUI thread. At level 1 it is not stacked and gets nothing.
+    void pageRowsFollowTheStack_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("level 0") << 0 << 1;
+        QTest::newRow("level 1") << 1 << 0;
+    }
+
+    void pageRowsFollowTheStack()
+    {
+        QFETCH(int, level);
+        QFETCH(int, calls);
+        Bench b(Generation::New, level);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+        action(w, "actionConnect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(w), QStringLiteral("Baud rate: 500K BPS"), 8000);
+
+        MetaCallWatch watch;
+        BasicSettingWidget *basic = w.GetAnimationContent()->GetBasicSettingWidget();
+        basic->installEventFilter(&watch);
+        b.f.sim().SendBusFrame(0x122, QByteArray::fromHex("0102030405060708"));
+        QTest::qWait(500);
+        basic->removeEventFilter(&watch);
+        QCOMPARE(watch.threads.size(), calls);
+        for (QThread *t : watch.threads)
+            QCOMPARE(t, QThread::currentThread());
+
+        // The page's own commands go out only when it is stacked.
+        b.f.sim().ClearCapture();
+        basic->SendCommand(QStringLiteral("InitialMaxValue1"));
+        QTest::qWait(300);
+        QCOMPARE(busCommandIds(b.f).size(), calls);
+    }
+};
+
+QTEST_MAIN(TestMainWindowConnect)
+#include "tst_mainwindowconnect.moc"
