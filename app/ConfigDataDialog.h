@@ -1,5 +1,5 @@
 #pragma once
-// ConfigDataDialog (Part 2.126): a read-only form for a client code, a SKU and a serial number. The
+// ConfigDataDialog: a read-only form for a client code, a SKU and a serial number. The
 // main window keeps one; nothing opens it or fills it yet.
 
 #include <QDialog>

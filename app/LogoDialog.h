@@ -1,5 +1,5 @@
 #pragma once
-// LogoDialog (Part 2.101): the splash that shows the product logo while the start-up sequence
+// LogoDialog: the splash that shows the product logo while the start-up sequence
 // fades it in and out; it closes itself when the sequence's group finishes.
 
 #include <QDialog>

@@ -25,10 +25,10 @@ namespace {
 const QString AnsweringIcon = QStringLiteral(":/Image/LOGO4");
 const QString SilentIcon = QStringLiteral(":/Image/LOGO5");
 
-// The replies the window takes (Part 2.104), tested in this order; an identifier matches in its
+// The replies the window takes, tested in this order; an identifier matches in its
 // normal or its second-controller form. A matching identifier whose condition fails ends the
 // search, so it is never taken for the bit-rate answer. The rows that take nothing here carry the
-// values of the hidden-functions dialog (Part 2.128) and of the save road (Part 2.106).
+// values of the hidden-functions dialog and of the save road.
 enum class When { Always, MenuShown, Saving };
 enum class Take { Nothing, Record };
 struct ReplyRow {
@@ -152,7 +152,7 @@ void MainWindow::Init()
     ui->actionBaudrate->setIconText(QStringLiteral("Baud rate: Not connect"));
 }
 
-// --- connection state (Part 2.104) ------------------------------------------------------------
+// --- connection state ------------------------------------------------------------
 
 void MainWindow::ConnectionClicked(bool)
 {
@@ -254,7 +254,7 @@ void MainWindow::ApplyCanBitRate(const QByteArray &data)
 
 void MainWindow::GetDongleFWByte(QByteArray)
 {
-    // The adapter's firmware version matters only to the save road (Part 2.106), which reads it
+    // The adapter's firmware version matters only to the save road, which reads it
     // while `saving` is set; at any other time the answer is ignored.
 }
 
@@ -297,7 +297,7 @@ void MainWindow::GetJumpProtocalState()
     BravikMode = false;
 }
 
-// --- File menu and the window's own slots (Part 2.103) ---------------------------------------
+// --- File menu and the window's own slots ---------------------------------------
 
 void MainWindow::SetFileActions(bool loadSaveRead, bool writeAll, bool clearTripConfig)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// MainWindow (Parts 2.103 and 2.104): menus, toolbar and status line around the navigation bar and
+// MainWindow: menus, toolbar and status line around the navigation bar and
 // the page stack; owns the adapter facade and the dialogs, follows the connection state, watches
 // whether the adapter still answers and takes the replies that the router sends to the window.
 
@@ -88,7 +88,7 @@ private:
     QString lastStateIconPath;
     Ui::MainWindow *ui;
     bool menuShown = false;
-    bool saving = false;   // the save road (Part 2.106) is under way
+    bool saving = false;   // the save road is under way
     // Set by the page policy's reports: the Disconnect action is offered. The File actions that
     // need a device are enabled only then.
     bool connected = false;

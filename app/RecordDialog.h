@@ -1,5 +1,5 @@
 #pragma once
-// RecordDialog (Part 2.125): the motor controller's recorded maxima and error counters. It decodes
+// RecordDialog: the motor controller's recorded maxima and error counters. It decodes
 // every record reply the main window forwards, open or not, and sends nothing.
 
 #include <QByteArray>

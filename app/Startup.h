@@ -1,5 +1,5 @@
 #pragma once
-// The entry function's steps (Part 2.101), split so that a test can run the start-up sequence
+// The entry function's steps, split so that a test can run the start-up sequence
 // without the event loop's 5.5 seconds:
 //
 //   PrepareProcess()     steps 1-3, before the application object exists

@@ -1,5 +1,5 @@
 #pragma once
-// VersionDialog (Part 2.126): the about box. Its version text is also what a saved configuration
+// VersionDialog: the about box. Its version text is also what a saved configuration
 // file records as the program's version.
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-// The entry function (Part 2.101): high-DPI set-up, the application, the splash and the main window
+// The entry function: high-DPI set-up, the application, the splash and the main window
 // with their fade sequence, then the event loop.
 
 #include "Globals.h"

@@ -115,7 +115,7 @@ void Dongle::ConnectProtocal(int kind, MainWindow *window)
     protocalReady = true;
 }
 
-// Rows 1 to 15 of Part 1.108: commands in, connect results and the generation switch out, the
+// The connection rows: commands in, connect results and the generation switch out, the
 // polling-unit requests forwarded.
 void Dongle::WireProtocal(BaseProtocal *p, MainWindow *window)
 {
@@ -124,7 +124,7 @@ void Dongle::WireProtocal(BaseProtocal *p, MainWindow *window)
         c << connect(window, &MainWindow::PostWriteByteWithStr, p, &BaseProtocal::WriteByteWithStr)
           << connect(window, &MainWindow::PostWriteWithStrOneParam, p, &BaseProtocal::WriteByteWithStrOneParameter);
     }
-    // Rows 3 to 5, the hidden-functions dialog's commands, come with that dialog (Part 2.128).
+    // The hidden-functions dialog's commands, come with that dialog.
     c << connect(p, &BaseProtocal::PostConnectSuccess, this, &Dongle::GetConnectSuccess)
       << connect(p, &BaseProtocal::PostConnectError, this, &Dongle::GetConnectError);
     if (window)

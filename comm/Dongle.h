@@ -1,5 +1,5 @@
 #pragma once
-// Dongle (Part 1.108): the one object through which the rest of the program reaches the adapter. It
+// Dongle: the one object through which the rest of the program reaches the adapter. It
 // owns the port scanner, protocol and page-policy managers and the connection-settings dialog, and
 // each time it builds a protocol object or a policy object it makes every signal-and-slot
 // connection between that object and the main window, the pages and the dialogs.

@@ -1,5 +1,5 @@
-// The page classes as the page stack and the shell see them (Parts 0.4 to 0.7, 3.101): each is a
-// BaseContentWidgets with the operations those Parts list. Their own issues fill them; for now
+// The page classes as the page stack and the shell see them: each is a
+// BaseContentWidgets with the operations the shell and the stack call. Their own issues fill them; for now
 // nothing they do sends a command.
 #include "BasicSettingWidget.h"
 #include "BikeAssistanceWidget.h"
