@@ -1,5 +1,7 @@
 #include "OptionsFile.h"
 
+#include "AtomicFile.h"
+
 #include <QDataStream>
 #include <QFile>
 
@@ -38,6 +40,22 @@ Contents Read(const QString &path)
     c.status = Status::Valid;
     c.flags = c.flagsAsRead;
     return c;
+}
+
+QByteArray Encode(const Flags &flags)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << LeadingNumber;
+    for (bool flag : flags)
+        out << flag;
+    out << Tag;
+    return bytes;
+}
+
+bool Write(const Flags &flags, const QString &path, QString *error)
+{
+    return AtomicFile::Write(path, Encode(flags), error);
 }
 
 } // namespace OptionsFile

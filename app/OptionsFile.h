@@ -59,4 +59,11 @@ struct Contents {
 // Reads the file at path (default: "quve.pri" in the working directory).
 Contents Read(const QString &path = QString::fromLatin1(FileName));
 
+// The 17 bytes of a valid file holding these flags.
+QByteArray Encode(const Flags &flags);
+
+// Writes a valid file holding these flags, atomically: on failure (false, with a reason when error
+// is given) the old file stays as it was.
+bool Write(const Flags &flags, const QString &path = QString::fromLatin1(FileName), QString *error = nullptr);
+
 } // namespace OptionsFile

@@ -1,0 +1,90 @@
+#pragma once
+// SecretDialog, "Hidden function": the service dialog that the key sequence in the open File menu
+// opens. It edits the hidden options file "quve.pri" and sends a few controller service commands
+// (clear maxima, clear odometer, defaults, the IQ current command, odometer type, CAN bit rate,
+// phase-current limit, field weakening).
+//
+// The options file is read through the one reader (OptionsFile::Read) and written atomically; a
+// file the reader rejects shows every flag off. Commands that need an installation setting that is
+// absent send nothing and name the setting in an "Error" box.
+
+#include "HiddenCommands.h"
+#include "OptionsFile.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class LineEditLimit;
+class QButtonGroup;
+class QCheckBox;
+
+namespace Ui { class SecretDialog; }
+
+class SecretDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SecretDialog(QWidget *parent = nullptr);
+    ~SecretDialog() override;
+
+    // Appends "-BRAVIK" in the second-controller mode, then emits PostWriteWithStr (no parameter)
+    // or PostWriteWithStrOneParam.
+    void SendCommand(QString name, QByteArray parameter = QByteArray());
+
+    // Fill the fields from the controller's answers, as the main window receives them.
+    void SetMFWeaking(bool flag, double gain);
+    void SetMF2Weaking(double value);
+    void SetMaxCurrentLimit(int value);
+    void SetODOType(int type);
+    void SetCANSetting(int code);
+
+    // The nine option flags as the dialog holds them.
+    const OptionsFile::Flags &GetFlags() const { return flags; }
+
+signals:
+    void PostWriteByte(QByteArray byte);
+    void PostWriteWithStr(QString str);
+    void PostWriteWithStrOneParam(QString str, QByteArray para1);
+    void PostJumpProtocalState();
+
+public slots:
+    void ClearMaxValueClicked(bool clicked);
+    void ClearODOClicked(bool clicked);
+    void DefaultValueClicked(bool clicked);
+    void IQCommandClicked(bool clicked);
+    void CheckBtnClicked(bool clicked);
+    void DualControlBtnClicked(bool clicked);
+    void CheckBoxClicked(bool check);
+    void ODOWriteBtnClicked(bool check);
+    void BaudRateWriteBtnClicked(bool check);
+    void CurrentReadBtnClicked(bool check);
+    void CurrentWriteBtnClicked(bool check);
+    void MFReadBtnClicked(bool check);
+    void MFWriteBtnClicked(bool check);
+
+private:
+    struct FlagBox {
+        OptionsFile::Flag flag;
+        QCheckBox *box;
+    };
+
+    void ReadOptions();
+    // Writes the dialog's flags; tells the user whether it worked; asks the main window to re-read.
+    void WriteOptions();
+    // False (with the "Error Value" warning) when any of the edits is not plain.
+    bool Validate(const QList<LineEditLimit *> &edits);
+    void WarnErrorValue();
+    // "InitialRoot" and a 1 ms pause before command; false (nothing sent, the missing setting named)
+    // when a setting that the root, the command or keys need is absent.
+    bool SendRoot(const QString &command, const QList<const char *> &keys = {});
+    // One hidden write with its parameter; false when its guard is absent (named to the user).
+    bool SendWrite(HiddenCommands::Write write, qint64 value, bool flag = false);
+
+    Ui::SecretDialog *ui;
+    QButtonGroup *odoGroup = nullptr;
+    QButtonGroup *baudGroup = nullptr;
+    QList<FlagBox> flagBoxes;
+    OptionsFile::Flags flags{};
+};
