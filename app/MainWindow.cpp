@@ -3,23 +3,35 @@
 
 #include "AnimationContent.h"
 #include "AnimationTitle.h"
+#include "BaseContentWidgets.h"
+#include "CombineKey.h"
+#include "CommandSettings.h"
+#include "ConfigCnf.h"
 #include "ConfigDataDialog.h"
 #include "Dongle.h"
 #include "Globals.h"
 #include "InstallSettings.h"
+#include "JsonHandle.h"
 #include "OptionsFile.h"
 #include "Protocal20.h"
 #include "RecordDialog.h"
 #include "ReplyRecord.h"
+#include "Seams.h"
+#include "SecretDialog.h"
 #include "SerialInfoStruct.h"
 #include "TorvaneResources.h"
 #include "VersionDialog.h"
 
 #include <QActionGroup>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QtEndian>
 
 namespace {
 const QString AnsweringIcon = QStringLiteral(":/Image/LOGO4");
@@ -27,29 +39,38 @@ const QString SilentIcon = QStringLiteral(":/Image/LOGO5");
 
 // The replies the window takes, tested in this order; an identifier matches in its
 // normal or its second-controller form. A matching identifier whose condition fails ends the
-// search, so it is never taken for the bit-rate answer. The rows that take nothing here carry the
-// values of the hidden-functions dialog and of the save road.
+// search, so it is never taken for the bit-rate answer.
 enum class When { Always, MenuShown, Saving };
-enum class Take { Nothing, Record };
+enum class Take { Record, MFWeaking, MF2Weaking, ODOType, MaxCurrentLimit, CANSetting, ControllerVersion };
 struct ReplyRow {
     quint32 id;
     When when;
     Take take;
 };
 const ReplyRow ReplyRows[] = {
-    {0x1E5, When::Always, Take::Nothing},     // field weakening flag and gain
-    {0x1E7, When::Always, Take::Nothing},     // field weakening PWM
+    {0x1E5, When::Always, Take::MFWeaking},
+    {0x1E7, When::Always, Take::MF2Weaking},
     {0x190, When::Always, Take::Record},
     {0x191, When::Always, Take::Record},
     {0x196, When::Always, Take::Record},
     {0x197, When::Always, Take::Record},
     {0x198, When::Always, Take::Record},
-    {0x1D9, When::MenuShown, Take::Nothing},  // odometer type
-    {0x224, When::Always, Take::Nothing},     // maximum phase-current limit
-    {0x149, When::MenuShown, Take::Nothing},  // CAN setting
-    {0x110, When::Saving, Take::Nothing},     // controller firmware version
+    {0x1D9, When::MenuShown, Take::ODOType},
+    {0x224, When::Always, Take::MaxCurrentLimit},
+    {0x149, When::MenuShown, Take::CANSetting},
+    {0x110, When::Saving, Take::ControllerVersion},
 };
 constexpr quint8 CanBitRateAnswer = 0x20;
+
+// The field-weakening values travel as unsigned 32-bit little-endian numbers in units of 2^-20.
+double Weaking(const QByteArray &data)
+{
+    return qFromLittleEndian<quint32>(data.constData()) / 1048576.0;
+}
+
+constexpr int CommandPauseMs = 10;
+constexpr int SaveStepPauseMs = 200;
+constexpr int HiddenReadPauseMs = 100;
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -97,24 +118,65 @@ void MainWindow::Init()
     answerWatchTimer = new QTimer(this);
     connect(answerWatchTimer, &QTimer::timeout, this, &MainWindow::CheckConnectTimeout);
     answerWatchTimer->start(AnswerWatchMs);
+    odoTypeTimer = new QTimer(this);
+    connect(odoTypeTimer, &QTimer::timeout, this, &MainWindow::ODOTypeTimeout);
+    fwTimer = new QTimer(this);
+    connect(fwTimer, &QTimer::timeout, this, &MainWindow::CheckFWTimout);
+    dongleFwTimer = new QTimer(this);
+    dongleFwTimer->setSingleShot(true);
+    connect(dongleFwTimer, &QTimer::timeout, this, &MainWindow::CheckDongleFWTimeout);
 
+    combineKey = new CombineKey(this);
+    secretDialog = new SecretDialog(this);
+    connect(secretDialog, &SecretDialog::PostJumpProtocalState, this, &MainWindow::GetJumpProtocalState);
     configDataDialog = new ConfigDataDialog(this);
 
     menuShown = false;
     connect(ui->menuFile, &QMenu::aboutToShow, this, &MainWindow::MenuShow);
     connect(ui->menuFile, &QMenu::aboutToHide, this, &MainWindow::MenuHide);
+    ui->menuFile->installEventFilter(this);
+
+    connect(ui->actionLoad_from_file, &QAction::triggered, this, &MainWindow::LoadFromFileClicked);
+    connect(ui->actionSave_to_file, &QAction::triggered, this, &MainWindow::SaveToFileClicked);
+    connect(ui->actionRead_all, &QAction::triggered, this, &MainWindow::ReadAllClicked);
+    connect(ui->actionWrite_all, &QAction::triggered, this, &MainWindow::WriteAllClicked);
+    connect(ui->actionCLear_trip, &QAction::triggered, this, &MainWindow::ClearTripClicked);
+    connect(ui->actionRead_config_data, &QAction::triggered, this, &MainWindow::ReadConfigDataClicked);
+    connect(ui->actionHead_Light_On, &QAction::triggered, this, &MainWindow::HeadLightOnClicked);
+    connect(ui->actionHead_Light_Off, &QAction::triggered, this, &MainWindow::HeadLightOffClicked);
+    connect(ui->actionTail_Light_On, &QAction::triggered, this, &MainWindow::TailLightOnClicked);
+    connect(ui->actionTail_Light_Off, &QAction::triggered, this, &MainWindow::TailLightOffClicked);
+    connect(ui->action_DL_OFF, &QAction::triggered, this, &MainWindow::DirectionalLightOffClicked);
+    connect(ui->action_DL_Right_signal, &QAction::triggered, this, &MainWindow::DirectionalLightRightClicked);
+    connect(ui->action_DL_Left_signal, &QAction::triggered, this, &MainWindow::DirectionalLightLeftClicked);
+    connect(ui->action_DL_Emergency_flashers, &QAction::triggered, this, &MainWindow::DirectionalLightEmergencyClicked);
+    connect(ui->actionHorn_On, &QAction::triggered, this, &MainWindow::HornOnClicked);
+    connect(ui->actionHorn_Off, &QAction::triggered, this, &MainWindow::HornOffClicked);
+    connect(ui->action1A_iPH, &QAction::triggered, this, &MainWindow::iPH1AClicked);
+    connect(ui->action3A_iPH, &QAction::triggered, this, &MainWindow::iPH3AClicked);
+    connect(ui->action5A_iPH, &QAction::triggered, this, &MainWindow::iPH5AClicked);
 
     presetGroup = new QActionGroup(this);
     presetGroup->setExclusive(true);
     presetGroup->addAction(ui->action1A_iPH);
     presetGroup->addAction(ui->action3A_iPH);
     presetGroup->addAction(ui->action5A_iPH);
+    connect(ui->actionWake_up, &QAction::triggered, this, &MainWindow::WakeupClicked);
+    connect(ui->actionShut_down, &QAction::triggered, this, &MainWindow::ShutdownClicked);
+    connect(ui->actionUnlock, &QAction::triggered, this, &MainWindow::Unlocklicked);
+    connect(ui->actionLock, &QAction::triggered, this, &MainWindow::LockClicked);
+    connect(ui->actionShip_mode, &QAction::triggered, this, &MainWindow::ShipModeClicked);
 
     setMinimumSize(800, 768);
 
+    connect(ui->actionNormal, &QAction::triggered, this, &MainWindow::NormalClicked);
+    connect(ui->actionBravik, &QAction::triggered, this, &MainWindow::BravikClicked);
     ui->actionNormal->setVisible(false);
     ui->actionBravik->setVisible(false);
+    connect(ui->actionJumpProtocalKVO, &QAction::triggered, this, &MainWindow::JumpToProtocalKVOClicked);
     ui->actionJumpProtocalKVO->setVisible(false);
+    connect(ui->actionValues, &QAction::triggered, this, &MainWindow::RecordValuesClicked);
+    connect(ui->actionClear, &QAction::triggered, this, &MainWindow::RecordClearClicked);
 
     ui->toolBar->layout()->setSpacing(8);
 
@@ -138,11 +200,13 @@ void MainWindow::Init()
     connect(ui->actionSetting, &QAction::triggered, this, &MainWindow::SettingClicked);
     connect(ui->actioneraser, &QAction::triggered, this, &MainWindow::ClearClicked);
 
+    connect(ui->actionJunpVelk, &QAction::triggered, this, &MainWindow::JumpVelk);
     ui->actionJunpVelk->setVisible(false);
     const QStringList productParts = ProductName.split(QLatin1Char('_'), Qt::KeepEmptyParts);
     if (productParts.size() >= 2 && productParts.at(1) == QLatin1String("VELK"))
         ui->actionJunpVelk->setVisible(true);
 
+    connect(ui->actionJumpProtocal, &QAction::triggered, this, &MainWindow::JumpToProtocalClicked);
     ui->actionJumpProtocal->setVisible(false);
 
     GetJumpProtocalState();
@@ -150,6 +214,9 @@ void MainWindow::Init()
     connect(ui->actionversion, &QAction::triggered, this, &MainWindow::VersionClicked);
 
     ui->actionBaudrate->setIconText(QStringLiteral("Baud rate: Not connect"));
+
+    jsonHandle = new JsonHandle(this);
+    ReadPresetFile();
 }
 
 // --- connection state ------------------------------------------------------------
@@ -232,8 +299,37 @@ void MainWindow::GetResultByte(QByteArray byte)
             continue;
         const bool holds = row.when == When::Always || (row.when == When::MenuShown && menuShown)
             || (row.when == When::Saving && saving);
-        if (holds && row.take == Take::Record)
+        if (!holds)
+            return;
+        const QByteArray data = ReplyRecord::MainWindowData(byte);
+        switch (row.take) {
+        case Take::Record:
             emit PostByteToRecord(byte);
+            break;
+        case Take::MFWeaking:
+            secretDialog->SetMFWeaking(quint8(data.at(4)) == 1, Weaking(data));
+            break;
+        case Take::MF2Weaking:
+            secretDialog->SetMF2Weaking(Weaking(data));
+            break;
+        case Take::ODOType:
+            secretDialog->SetODOType(quint8(data.at(0)));
+            break;
+        case Take::MaxCurrentLimit:
+            secretDialog->SetMaxCurrentLimit(quint8(data.at(0)));
+            break;
+        case Take::CANSetting:
+            secretDialog->SetCANSetting(quint8(data.at(1)));
+            break;
+        case Take::ControllerVersion:
+            // The record may carry further bytes; the version is always its last eight.
+            if (saveStep == SaveStep::ControllerVersion) {
+                fwTimer->stop();
+                fwVersionText = VersionForm(byte.right(8));
+                AskAdapterVersion();
+            }
+            break;
+        }
         return;
     }
     if (ReplyRecord::MainWindowCommand(byte) == CanBitRateAnswer)
@@ -252,11 +348,286 @@ void MainWindow::ApplyCanBitRate(const QByteArray &data)
     animationContent->SetOptionalWidgetsVisible(true);
 }
 
-void MainWindow::GetDongleFWByte(QByteArray)
+// --- save road ----------------------------------------------------------------------------------
+
+QString MainWindow::VersionForm(const QByteArray &eight)
 {
-    // The adapter's firmware version matters only to the save road, which reads it
-    // while `saving` is set; at any other time the answer is ignored.
+    auto pair = [&](int i) {
+        return QString(QChar(ushort(quint8(eight.at(i))))) + QChar(ushort(quint8(eight.at(i + 1))));
+    };
+    return QStringLiteral("%1.%2.%3.%4").arg(pair(0), pair(2), pair(4), pair(6));
 }
+
+void MainWindow::SaveToFileClicked(bool)
+{
+    fwVersionText.clear();
+    switchVersionText.clear();
+    saving = true;
+    saveStep = SaveStep::ControllerVersion;
+    dongleFwTimer->stop();
+    fwTimer->start(FwWaitMs);
+    SendCommand(QStringLiteral("ReadFWVersion"));
+    Seams::Pause(SaveStepPauseMs);
+}
+
+void MainWindow::CheckFWTimout()
+{
+    fwTimer->stop();
+    if (!saving || saveStep != SaveStep::ControllerVersion)
+        return;
+    fwVersionText.clear();
+    AskAdapterVersion();
+}
+
+void MainWindow::AskAdapterVersion()
+{
+    saveStep = SaveStep::AdapterVersion;
+    SendCommand(QStringLiteral("InitialMCWakeup"));
+    Seams::Pause(SaveStepPauseMs);
+    emit PostWriteByteWithStr(QStringLiteral("InitialCheckDongleFW"));
+    Seams::Pause(SaveStepPauseMs);
+    dongleFwTimer->start(DongleFwWaitMs);
+}
+
+void MainWindow::GetDongleFWByte(QByteArray byte)
+{
+    // Only the save road asks for the adapter's firmware; any other answer is ignored.
+    if (!saving || saveStep != SaveStep::AdapterVersion || byte.size() < 8)
+        return;
+    dongleFwTimer->stop();
+    switchVersionText = VersionForm(byte.right(8));
+    const QJsonObject version{
+        {QStringLiteral("Torvane version"), versionDialog->GetVersionText()},
+        {QStringLiteral("FW version"), fwVersionText.isEmpty() ? QStringLiteral("Unknow") : fwVersionText},
+        {QStringLiteral("Switch version"), switchVersionText},
+    };
+    jsonHandle->SetVersionJson(QJsonDocument(version).toJson(QJsonDocument::Indented));
+    for (BaseContentWidgets *page : StackedPages())
+        page->GetConfigData(this, QString());
+    // The road ends before the dialog opens: an answer that arrives while it is open starts nothing.
+    saving = false;
+    saveStep = SaveStep::Idle;
+    jsonHandle->SaveFile();
+}
+
+void MainWindow::CheckDongleFWTimeout()
+{
+    if (!saving || saveStep != SaveStep::AdapterVersion)
+        return;
+    saving = false;
+    saveStep = SaveStep::Idle;
+    Seams::Warning(this, QStringLiteral("Error"),
+                   QStringLiteral("The adapter did not report its firmware version: the configuration file was not saved."));
+}
+
+void MainWindow::GetBasicSettingConfig(QByteArray json) { jsonHandle->SetBasicSettingJson(json); }
+
+void MainWindow::GetBikeAssistanceConfig(QByteArray json) { jsonHandle->SetBikeAssistanceJson(json); }
+
+void MainWindow::GetRidingFeelingConfig(QByteArray json) { jsonHandle->SetRidingFeelingJson(json); }
+
+// --- read all, write all, load ------------------------------------------------------------------
+
+QList<BaseContentWidgets *> MainWindow::StackedPages() const
+{
+    QList<BaseContentWidgets *> pages;
+    const QStackedWidget *stack = animationContent->GetStackedWidget();
+    for (int i = 0; i < stack->count(); ++i)
+        if (auto *page = qobject_cast<BaseContentWidgets *>(stack->widget(i)))
+            pages << page;
+    return pages;
+}
+
+void MainWindow::ReadAllClicked(bool)
+{
+    for (BaseContentWidgets *page : StackedPages())
+        page->ReadAllGroups();
+    ui->actionWrite_all->setEnabled(true);
+}
+
+void MainWindow::WriteAllClicked(bool)
+{
+    for (BaseContentWidgets *page : StackedPages()) {
+        page->WriteAllGroups();
+        Seams::Pause(CommandPauseMs);
+    }
+    ui->actionWrite_all->setEnabled(false);
+}
+
+void MainWindow::LoadFromFileClicked(bool)
+{
+    // A cancelled dialog, an unreadable file or a text that is no configuration file leaves every
+    // page as it was.
+    const QString text = jsonHandle->LoadFile();
+    if (!text.isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            Seams::Warning(this, QStringLiteral("Error"),
+                           QStringLiteral("The file is not a configuration file; nothing was loaded."));
+        } else {
+            for (BaseContentWidgets *page : StackedPages())
+                page->SetConfigData(text);
+        }
+    }
+    ui->actionWrite_all->setEnabled(true);
+}
+
+void MainWindow::ClearTripClicked(bool)
+{
+    if (auto *page = qobject_cast<BaseContentWidgets *>(animationContent->GetStackedWidget()->currentWidget()))
+        page->ClearTrip();
+}
+
+void MainWindow::ReadConfigDataClicked(bool)
+{
+    if (auto *page = qobject_cast<BaseContentWidgets *>(animationContent->GetStackedWidget()->currentWidget()))
+        page->ReadConfigData();
+}
+
+// --- direct commands ----------------------------------------------------------------------------
+
+void MainWindow::SendCommand(QString name, QByteArray param)
+{
+    if (BravikMode)
+        name += QLatin1String("-BRAVIK");
+    if (param.isEmpty())
+        emit PostWriteByteWithStr(name);
+    else
+        emit PostWriteWithStrOneParam(name, param);
+}
+
+void MainWindow::SendInOrder(const QStringList &names, int pauseMs)
+{
+    if (!CommandSettings::Confirm(this, names))
+        return;
+    for (const QString &name : names) {
+        SendCommand(name);
+        Seams::Pause(pauseMs);
+    }
+}
+
+void MainWindow::SendDirectState(const QString &name, quint8 state)
+{
+    const std::optional<QByteArray> marker = InstallSettings::Instance().Require(Setting::DirectMarker);
+    if (!marker) {
+        CommandSettings::ReportMissing(this, Setting::DirectMarker);
+        return;
+    }
+    QByteArray param(8, '\0');
+    param[0] = char(state);
+    param[7] = marker->at(0);
+    SendCommand(name, param);
+}
+
+bool MainWindow::EmitDirect(const QString &name)
+{
+    if (!CommandSettings::Confirm(this, {name}))
+        return false;
+    emit PostWriteByteWithStr(name);
+    return true;
+}
+
+void MainWindow::HeadLightOnClicked(bool) { SendDirectState(QStringLiteral("InitialWRHeadLightControl"), 1); }
+void MainWindow::HeadLightOffClicked(bool) { SendDirectState(QStringLiteral("InitialWRHeadLightControl"), 0); }
+void MainWindow::TailLightOnClicked(bool) { SendDirectState(QStringLiteral("InitialWRTailLightControl"), 1); }
+void MainWindow::TailLightOffClicked(bool) { SendDirectState(QStringLiteral("InitialWRTailLightControl"), 0); }
+void MainWindow::DirectionalLightOffClicked(bool) { SendDirectState(QStringLiteral("InitialWRDayLightControl"), 0); }
+void MainWindow::DirectionalLightRightClicked(bool) { SendDirectState(QStringLiteral("InitialWRDayLightControl"), 1); }
+void MainWindow::DirectionalLightLeftClicked(bool) { SendDirectState(QStringLiteral("InitialWRDayLightControl"), 2); }
+void MainWindow::DirectionalLightEmergencyClicked(bool) { SendDirectState(QStringLiteral("InitialWRDayLightControl"), 3); }
+void MainWindow::HornOnClicked(bool) { SendDirectState(QStringLiteral("InitialWRHornControl"), 1); }
+void MainWindow::HornOffClicked(bool) { SendDirectState(QStringLiteral("InitialWRHornControl"), 0); }
+
+void MainWindow::WakeupClicked(bool) { SendInOrder({QStringLiteral("InitialMCWakeupByte")}, CommandPauseMs); }
+void MainWindow::ShutdownClicked(bool) { SendInOrder({QStringLiteral("InitialMCShutDownByte")}, CommandPauseMs); }
+void MainWindow::Unlocklicked(bool) { SendInOrder({QStringLiteral("InitialMCUnlockByte")}, CommandPauseMs); }
+void MainWindow::LockClicked(bool) { SendInOrder({QStringLiteral("InitialMCLockByte")}, CommandPauseMs); }
+void MainWindow::ShipModeClicked(bool) { SendInOrder({QStringLiteral("InitialRDBMSShipMode")}, CommandPauseMs); }
+
+void MainWindow::RecordValuesClicked(bool)
+{
+    SendInOrder({QStringLiteral("InitialMaxValue1"), QStringLiteral("InitialMaxValue2"),
+                 QStringLiteral("InitialErrorMemory1"), QStringLiteral("InitialErrorMemory2"),
+                 QStringLiteral("InitialErrorMemory3")},
+                CommandPauseMs);
+    recordDialog->exec();
+}
+
+void MainWindow::RecordClearClicked(bool)
+{
+    SendInOrder({QStringLiteral("InitialClearMaxValue"), QStringLiteral("InitialClearErrorMemory")}, CommandPauseMs);
+}
+
+void MainWindow::JumpVelk() { EmitDirect(QStringLiteral("JUMPVELK")); }
+
+void MainWindow::JumpToProtocalClicked(bool)
+{
+    if (EmitDirect(QStringLiteral("JumpToProtocal")))
+        Seams::Pause(CommandPauseMs);
+}
+
+void MainWindow::JumpToProtocalKVOClicked(bool)
+{
+    const QString target = ui->actionJumpProtocalKVO->statusTip();
+    if (target == QLatin1String("KVO")) {
+        JumpToProtocalClicked(false);
+    } else if (target == QLatin1String("Cadmer")) {
+        if (!EmitDirect(QStringLiteral("InitialEnterQuveProtocal")))
+            return;
+        Seams::Pause(CommandPauseMs);
+        // The maker's protocol runs at 250 kbit/s (code 2).
+        emit PostWriteWithStrOneParam(QStringLiteral("SetBaudRate"), QByteArray(1, '\x02'));
+        Seams::Pause(CommandPauseMs);
+    }
+}
+
+// The toggles keep exactly one of "1st" and "2nd" checked; the checked one is the controller the
+// following commands address.
+void MainWindow::NormalClicked(bool)
+{
+    if (!ui->actionNormal->isChecked())
+        ui->actionNormal->setChecked(true);
+    else
+        ui->actionBravik->setChecked(false);
+    BravikMode = false;
+}
+
+void MainWindow::BravikClicked(bool)
+{
+    if (!ui->actionBravik->isChecked())
+        ui->actionBravik->setChecked(true);
+    else
+        ui->actionNormal->setChecked(false);
+    BravikMode = true;
+}
+
+// --- driving-current presets ----------------------------------------------------------------------
+
+void MainWindow::ReadPresetFile()
+{
+    ConfigCnf::EnsureExists();
+    switch (ConfigCnf::ReadPreset().value_or(0)) {
+    case 1:
+        ui->action1A_iPH->setChecked(true);
+        break;
+    case 3:
+        ui->action3A_iPH->setChecked(true);
+        break;
+    case 5:
+        ui->action5A_iPH->setChecked(true);
+        break;
+    default:
+        break;
+    }
+}
+
+// Nothing is sent: the service page's no-load test reads the file itself.
+void MainWindow::ChoosePreset(int amperes) { ConfigCnf::WritePreset(amperes); }
+
+void MainWindow::iPH1AClicked(bool) { ChoosePreset(1); }
+void MainWindow::iPH3AClicked(bool) { ChoosePreset(3); }
+void MainWindow::iPH5AClicked(bool) { ChoosePreset(5); }
 
 void MainWindow::GetJumpProtocalState()
 {
@@ -337,6 +708,38 @@ void MainWindow::VersionClicked(bool) { versionDialog->ShowDialog(); }
 void MainWindow::MenuShow() { menuShown = true; }
 
 void MainWindow::MenuHide() { menuShown = false; }
+
+// While the File menu is open, its keys are the hidden key sequence: presses are swallowed and
+// releases go to the detector.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->menuFile || !menuShown)
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress)
+        return true;
+    if (event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    bool done = false;
+    combineKey->CheckKey(static_cast<QKeyEvent *>(event), done);
+    if (done) {
+        // The dialog opens a second later, once the odometer type and CAN setting have answered.
+        if (auto *page = qobject_cast<BaseContentWidgets *>(animationContent->GetStackedWidget()->currentWidget())) {
+            page->SendCommand(QStringLiteral("InitialODOType"));
+            Seams::Pause(HiddenReadPauseMs);
+            page->SendCommand(QStringLiteral("InitialCANSetting"));
+            odoTypeTimer->start(OdoTypeDelayMs);
+        }
+    }
+    return true;
+}
+
+void MainWindow::ODOTypeTimeout()
+{
+    if (!menuShown)
+        return;
+    odoTypeTimer->stop();
+    secretDialog->exec();
+}
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {

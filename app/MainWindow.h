@@ -2,6 +2,10 @@
 // MainWindow: menus, toolbar and status line around the navigation bar and
 // the page stack; owns the adapter facade and the dialogs, follows the connection state, watches
 // whether the adapter still answers and takes the replies that the router sends to the window.
+// It sends the direct commands (lights, horn, wake-up, lock, record values, protocol jumps), keeps
+// the driving-current preset in "config.cnf", runs the File menu's roads over the pages (read all,
+// write all, load and save a JSON configuration file) and opens the hidden-functions dialog when
+// the key sequence is typed in the open File menu.
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -9,13 +13,17 @@
 
 class AnimationContent;
 class AnimationTitle;
+class BaseContentWidgets;
+class CombineKey;
 class ConfigDataDialog;
 class Dongle;
+class JsonHandle;
 class QAction;
 class QActionGroup;
 class QResizeEvent;
 class QTimer;
 class RecordDialog;
+class SecretDialog;
 class VersionDialog;
 
 namespace Ui { class MainWindow; }
@@ -28,6 +36,12 @@ public:
     static constexpr int AnswerWatchMs = 5000;
     // Height of the status line above the navigation bar.
     static constexpr int StatusLineHeight = 24;
+    // The save road's waits: for the controller's firmware version (then saved as "Unknow") and for
+    // the adapter's (then nothing is saved and the user is told).
+    static constexpr int FwWaitMs = 1000;
+    static constexpr int DongleFwWaitMs = 2000;
+    // Delay between the key sequence and the hidden-functions dialog, for its two reads to answer.
+    static constexpr int OdoTypeDelayMs = 1000;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -37,11 +51,27 @@ public:
     Dongle *GetDongle() const { return dongle; }
     RecordDialog *GetRecordDialog() const { return recordDialog; }
     VersionDialog *GetVersionDialog() const { return versionDialog; }
+    SecretDialog *GetSecretDialog() const { return secretDialog; }
+    JsonHandle *GetJsonHandle() const { return jsonHandle; }
+    CombineKey *GetCombineKey() const { return combineKey; }
     ConfigDataDialog *GetConfigDataDialog() const { return configDataDialog; }
     // The resource path of the answer-state icon now on the version action.
     QString GetStateIconPath() const { return lastStateIconPath; }
     // True while the Disconnect action is offered, i.e. the port is open.
     bool IsConnected() const { return connected; }
+    bool IsSaving() const { return saving; }
+
+    // The window's own send: "-BRAVIK" appended in the second-controller mode, then
+    // PostWriteByteWithStr (no parameter) or PostWriteWithStrOneParam.
+    void SendCommand(QString name, QByteArray param = QByteArray());
+
+    // The settings pages hand in their sections of the file being saved.
+    void GetBasicSettingConfig(QByteArray json);
+    void GetBikeAssistanceConfig(QByteArray json);
+    void GetRidingFeelingConfig(QByteArray json);
+
+    // "%1.%2.%3.%4" of eight bytes taken two by two, each byte the character of its code.
+    static QString VersionForm(const QByteArray &eight);
 
 signals:
     void PostWriteByteWithStr(QString str);
@@ -59,13 +89,48 @@ public slots:
     void VersionClicked(bool isClicked);
     void GetConnectStatus(bool connect, bool disconnect, bool showContent);
     void GetChangeToProtocal();
+    void JumpToProtocalClicked(bool isClicked);
+    void JumpToProtocalKVOClicked(bool isClicked);
     void GetFileMentEnable(int i);
+    void LoadFromFileClicked(bool clicked);
+    void SaveToFileClicked(bool clicked);
+    void ReadAllClicked(bool clicked);
+    void WriteAllClicked(bool clicked);
+    void ClearTripClicked(bool clicked);
+    void ReadConfigDataClicked(bool clicked);
+    void NormalClicked(bool clicked);
+    void BravikClicked(bool clicked);
     void MenuShow();
     void MenuHide();
+    void ODOTypeTimeout();
+    void JumpVelk();
     void GetDongleFWByte(QByteArray byte);
+    void CheckFWTimout();
+    void CheckDongleFWTimeout();
+    void HeadLightOnClicked(bool clicked);
+    void HeadLightOffClicked(bool clicked);
+    void TailLightOnClicked(bool clicked);
+    void TailLightOffClicked(bool clicked);
+    void DirectionalLightOffClicked(bool clicked);
+    void DirectionalLightRightClicked(bool clicked);
+    void DirectionalLightLeftClicked(bool clicked);
+    void DirectionalLightEmergencyClicked(bool clicked);
+    void HornOnClicked(bool clicked);
+    void HornOffClicked(bool clicked);
+    void iPH1AClicked(bool clicked);
+    void iPH3AClicked(bool clicked);
+    void iPH5AClicked(bool clicked);
+    void WakeupClicked(bool clicked);
+    void ShutdownClicked(bool clicked);
+    void Unlocklicked(bool clicked);
+    void LockClicked(bool clicked);
+    void ShipModeClicked(bool clicked);
     void GetJumpProtocalState();
+    void RecordValuesClicked(bool clicked);
+    void RecordClearClicked(bool clicked);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -76,19 +141,46 @@ private:
     void ApplyCanBitRate(const QByteArray &data);
     void SetStateIcon(const QString &path);
 
+    // The stacked pages that are content pages, in stack order.
+    QList<BaseContentWidgets *> StackedPages() const;
+    // Sends the commands in order with a pause after each, after checking that every installation
+    // setting they need is present; otherwise names the missing one and sends nothing.
+    void SendInOrder(const QStringList &names, int pauseMs);
+    // A light, indicator or horn command with its state byte and the direct-command marker.
+    void SendDirectState(const QString &name, quint8 state);
+    // Emits a command directly, without the second-controller suffix, when its settings are present.
+    bool EmitDirect(const QString &name);
+    void ReadPresetFile();
+    void ChoosePreset(int amperes);
+    // The save road after the controller's version (or its time-out): ask the adapter for its own.
+    void AskAdapterVersion();
+
     RecordDialog *recordDialog = nullptr;
+    JsonHandle *jsonHandle = nullptr;
     QActionGroup *presetGroup = nullptr;
     VersionDialog *versionDialog = nullptr;
     Dongle *dongle = nullptr;
     AnimationTitle *animationTitle = nullptr;
     AnimationContent *animationContent = nullptr;
+    CombineKey *combineKey = nullptr;
+    SecretDialog *secretDialog = nullptr;
     ConfigDataDialog *configDataDialog = nullptr;
     QTimer *answerWatchTimer = nullptr;
     QString stateIconPath;
     QString lastStateIconPath;
+    QTimer *odoTypeTimer = nullptr;
+    QTimer *fwTimer = nullptr;
+    // Bounds the wait for the adapter's firmware answer, so that a silent adapter ends the save.
+    QTimer *dongleFwTimer = nullptr;
     Ui::MainWindow *ui;
     bool menuShown = false;
+    QString fwVersionText;
+    QString switchVersionText;
     bool saving = false;   // the save road is under way
+    // Which answer the save road waits for: each step runs once, so late or repeated answers
+    // cannot send the adapter query twice or open a second save dialog.
+    enum class SaveStep { Idle, ControllerVersion, AdapterVersion };
+    SaveStep saveStep = SaveStep::Idle;
     // Set by the page policy's reports: the Disconnect action is offered. The File actions that
     // need a device are enabled only then.
     bool connected = false;

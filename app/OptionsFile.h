@@ -1,5 +1,5 @@
 #pragma once
-// The hidden options file "quve.pri" (Part 2.128): 17 bytes in the working directory, written with
+// The hidden options file "quve.pri": 17 bytes in the working directory, written with
 // QDataStream's default big-endian order:
 //
 //   offset 0   4 bytes  leading number 60048 (00 00 EA 90)
@@ -22,7 +22,7 @@ inline constexpr qint32 Tag = 0x51565545;
 inline constexpr int FlagCount = 9;
 inline constexpr int Length = 4 + FlagCount + 4;
 
-// What each flag switches on (Part 2.128, "The nine flags").
+// What each flag switches on.
 enum Flag {
     IspK9K47 = 0,     // update targets "ISP (K9)" and "ISP (K47)"
     Isp2 = 1,         // update target "ISP 2"
@@ -48,8 +48,8 @@ using Flags = std::array<bool, FlagCount>;
 struct Contents {
     Status status = Status::Missing;
     Flags flags{};        // all false unless status is Valid
-    // The flag bytes as far as they were read (false where the file ended): the hidden-functions
-    // dialog keeps these after a wrong tag (Part 2.128, its table of readers).
+    // The flag bytes as far as they were read (false where the file ended), for diagnosis; no reader
+    // acts on the flags of a file it rejects.
     Flags flagsAsRead{};
 
     bool IsValid() const { return status == Status::Valid; }

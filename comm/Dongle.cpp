@@ -11,6 +11,7 @@
 #include "Permission.h"
 #include "RidingFeelingWidget.h"
 #include "SearchCOM.h"
+#include "SecretDialog.h"
 #include "SerialInfoDialog.h"
 #include "ServiceWidget.h"
 #include "UpdateWidget.h"
@@ -124,7 +125,13 @@ void Dongle::WireProtocal(BaseProtocal *p, MainWindow *window)
         c << connect(window, &MainWindow::PostWriteByteWithStr, p, &BaseProtocal::WriteByteWithStr)
           << connect(window, &MainWindow::PostWriteWithStrOneParam, p, &BaseProtocal::WriteByteWithStrOneParameter);
     }
-    // The hidden-functions dialog's commands, come with that dialog.
+    // The hidden-functions dialog's commands.
+    if (window && window->GetSecretDialog()) {
+        const SecretDialog *s = window->GetSecretDialog();
+        c << connect(s, &SecretDialog::PostWriteByte, p, &BaseProtocal::WriteByte)
+          << connect(s, &SecretDialog::PostWriteWithStr, p, &BaseProtocal::WriteByteWithStr)
+          << connect(s, &SecretDialog::PostWriteWithStrOneParam, p, &BaseProtocal::WriteByteWithStrOneParameter);
+    }
     c << connect(p, &BaseProtocal::PostConnectSuccess, this, &Dongle::GetConnectSuccess)
       << connect(p, &BaseProtocal::PostConnectError, this, &Dongle::GetConnectError);
     if (window)

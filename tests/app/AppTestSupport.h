@@ -3,6 +3,7 @@
 // settings, a recorder of message boxes, a scripted file dialog.
 
 #include "InstallSettings.h"
+#include "ReplyRecord.h"
 #include "Seams.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,21 @@
 #include <QStringList>
 
 namespace apptest {
+
+inline QByteArray Hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+// A file's bytes; "<missing>" when it cannot be read.
+inline QByteArray ContentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A main-window record of a received CAN frame.
+inline QByteArray MainRecord(quint32 id, const QByteArray &data)
+{
+    return ReplyRecord::MakeMainWindow(0x11, 0x00, ReplyRecord::Make(id, QByteArray()).left(4), data);
+}
 
 // Placeholder values of every code and guard the tests touch; each test leaves out what it needs
 // missing. The values are distinct so that a byte in the wrong place shows.
@@ -51,6 +67,16 @@ inline QStringList SettingsWithout(const QStringList &keys)
             out << line;
     }
     return out;
+}
+
+// Every setting but those left out, at a user level, with the simulator's port when given.
+inline QStringList Installation(int level, const QString &port = QString(), const QStringList &without = {})
+{
+    QStringList lines = SettingsWithout(without);
+    lines << "[app]" << QString("user_level=%1").arg(level);
+    if (!port.isEmpty())
+        lines << "[ports]" << "extra=" + port + ":SIM00001";
+    return lines;
 }
 
 // Records every message box instead of showing it, and closes it with its first button.

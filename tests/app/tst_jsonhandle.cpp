@@ -10,16 +10,11 @@
 #include <QtTest>
 
 using apptest::BoxRecorder;
+using apptest::ContentOf;
 using apptest::FileDialogScript;
 using testsupport::TempWorkDir;
 
 namespace {
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QStringList keysOf(const QByteArray &json) { return QJsonDocument::fromJson(json).object().keys(); }
 
 // Text of one top-level section as it stands in the file: from its key to the line that closes it.
@@ -68,7 +63,7 @@ private slots:
         QCOMPARE(dialogs.requests[0].directory, QDir::currentPath());
         QVERIFY(dialogs.requests[0].parent == nullptr);
 
-        const QByteArray written = contentOf(path);
+        const QByteArray written = ContentOf(path);
         QCOMPARE(keysOf(written), QStringList({"A", "B", "C", "Version"}));
         QCOMPARE(written, QJsonDocument::fromJson(written).toJson(QJsonDocument::Indented));
         QVERIFY(written.contains("Temp \xC2\xB0" "C \xE2\x80\x94 max"));
@@ -105,7 +100,7 @@ private slots:
         const QString path = wd.filePath("out.json");
         FileDialogScript dialogs({path});
         QCOMPARE(handle.SaveFile(), JsonHandle::Result::Written);
-        const QByteArray written = contentOf(path);
+        const QByteArray written = ContentOf(path);
         QVERIFY(QJsonDocument::fromJson(written).isObject());
         QCOMPARE(keysOf(written), keys);
     }
@@ -150,7 +145,7 @@ private slots:
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].title, QString("Error"));
         QVERIFY(boxes.boxes[0].text.contains("could not be written"));
-        QCOMPARE(contentOf(wd.filePath("old.json")), QByteArray("{\"A\": {}}\n"));
+        QCOMPARE(ContentOf(wd.filePath("old.json")), QByteArray("{\"A\": {}}\n"));
         if (!parentIsFile)
             QVERIFY(QFileInfo(path).isDir());
     }
@@ -178,13 +173,13 @@ private slots:
         const QString path = wd.filePath("bike.json");
         FileDialogScript dialogs({path, path, path});
         QCOMPARE(saver.SaveFile(), JsonHandle::Result::Written);
-        const QByteArray before = contentOf(path);
+        const QByteArray before = ContentOf(path);
 
         JsonHandle handle;
         QCOMPARE(handle.SaveMOPCL(30), JsonHandle::Result::Written);
         QCOMPARE(dialogs.requests[1].kind, Seams::FileDialogKind::Open);
         QCOMPARE(dialogs.requests[1].caption, QString("Save file"));
-        QByteArray after = contentOf(path);
+        QByteArray after = ContentOf(path);
         QCOMPARE(keysOf(after), QStringList({"A", "Ex", "Version"}));
         QCOMPARE(QJsonDocument::fromJson(after).object().value("Ex").toObject(), QJsonObject({{"MOPCL", 30}}));
         QVERIFY(!sectionText(before, "A").isEmpty());
@@ -192,7 +187,7 @@ private slots:
         QCOMPARE(sectionText(after, "Version"), sectionText(before, "Version"));
 
         QCOMPARE(handle.SaveMOPCL(25), JsonHandle::Result::Written);
-        after = contentOf(path);
+        after = ContentOf(path);
         QCOMPARE(QJsonDocument::fromJson(after).object().value("Ex").toObject(), QJsonObject({{"MOPCL", 25}}));
         QVERIFY(!after.contains("30"));
         QCOMPARE(sectionText(after, "A"), sectionText(before, "A"));
@@ -214,7 +209,7 @@ private slots:
         FileDialogScript dialogs({wd.filePath("x.json")});
         BoxRecorder boxes;
         QCOMPARE(handle.SaveMOPCL(30), JsonHandle::Result::Failed);
-        QCOMPARE(contentOf(wd.filePath("x.json")), content);
+        QCOMPARE(ContentOf(wd.filePath("x.json")), content);
         QCOMPARE(boxes.Titles(), QStringList({"Error"}));
     }
 

@@ -16,25 +16,19 @@
 #include <QtTest>
 
 using apptest::BoxRecorder;
+using apptest::ContentOf;
+using apptest::Hex;
 using apptest::FileDialogScript;
 using testsupport::TempWorkDir;
 
 namespace {
-QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // 00 00 EA 90 | nine flag bytes | tag, byte by byte.
 QByteArray optionsBytes(const QString &flags, const char *tag = "51565545")
 {
-    QByteArray b = hex("0000EA90");
+    QByteArray b = Hex("0000EA90");
     for (const QChar c : flags)
         b.append(char(c == QLatin1Char('1') ? 1 : 0));
-    return b + hex(tag);
+    return b + Hex(tag);
 }
 
 QString flagText(const OptionsFile::Flags &f)
@@ -126,7 +120,7 @@ private slots:
         QSignalSpy reread(&dialog, &SecretDialog::PostJumpProtocalState);
         BoxRecorder boxes;
         click(dialog, "checkBtn");
-        QCOMPARE(contentOf(wd.filePath("quve.pri")), hex("0000EA90 000000000000000000 51565545"));
+        QCOMPARE(ContentOf(wd.filePath("quve.pri")), Hex("0000EA90 000000000000000000 51565545"));
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].title, QString("Modifaction"));
         QCOMPARE(boxes.boxes[0].text, QString("The modification is complete, please restart the program."));
@@ -141,7 +135,7 @@ private slots:
             dialog.findChild<QCheckBox *>(name)->click();
         BoxRecorder boxes;
         click(dialog, "jumpProtocalBtn");
-        QCOMPARE(contentOf(wd.filePath("quve.pri")), optionsBytes("001001101"));
+        QCOMPARE(ContentOf(wd.filePath("quve.pri")), optionsBytes("001001101"));
         // "None" clears the jump target that was chosen.
         dialog.findChild<QCheckBox *>("NoneJumpCheck")->click();
         QCOMPARE(flagText(dialog.GetFlags()), QString("001001100"));
@@ -158,7 +152,7 @@ private slots:
         QTest::newRow("dual control only") << optionsBytes("000001000") << "000001000" << QStringList({"BravikCheck"});
         // Files the reader rejects: every flag off, every box unchecked.
         QTest::newRow("wrong tag") << optionsBytes("111111111", "51565546") << "000000000" << QStringList();
-        QTest::newRow("wrong leading number") << hex("0000EA91") + optionsBytes("111111111").mid(4) << "000000000"
+        QTest::newRow("wrong leading number") << Hex("0000EA91") + optionsBytes("111111111").mid(4) << "000000000"
                                               << QStringList();
         QTest::newRow("cut short") << optionsBytes("111111111").left(10) << "000000000" << QStringList();
         QTest::newRow("empty") << QByteArray() << "000000000" << QStringList();
@@ -182,7 +176,7 @@ private slots:
         SecretDialog dialog;
         BoxRecorder boxes;
         click(dialog, "checkBtn");
-        QCOMPARE(contentOf(wd.filePath("quve.pri")), optionsBytes("000000000"));
+        QCOMPARE(ContentOf(wd.filePath("quve.pri")), optionsBytes("000000000"));
     }
 
     void dualControlCheckKeepsTheFileOtherFlags()
@@ -195,7 +189,7 @@ private slots:
         QSignalSpy reread(&dialog, &SecretDialog::PostJumpProtocalState);
         BoxRecorder boxes;
         click(dialog, "dualControlBtn");
-        QCOMPARE(contentOf(wd.filePath("quve.pri")), optionsBytes("000011100"));
+        QCOMPARE(ContentOf(wd.filePath("quve.pri")), optionsBytes("000011100"));
         QCOMPARE(boxes.Titles(), QStringList({"Modifaction"}));
         QCOMPARE(reread.count(), 1);
     }
@@ -304,7 +298,7 @@ private slots:
         QCOMPARE(out.commands.size(), 1);
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests[0].caption, QString("Save file"));
-        QVERIFY(contentOf(wd.filePath("bike.json")).contains("\"MOPCL\": 42"));
+        QVERIFY(ContentOf(wd.filePath("bike.json")).contains("\"MOPCL\": 42"));
     }
 
     void invalidInputWarnsAndSendsNothing_data()
