@@ -29,7 +29,7 @@ inline QByteArray MainRecord(quint32 id, const QByteArray &data)
     return ReplyRecord::MakeMainWindow(0x11, 0x00, ReplyRecord::Make(id, QByteArray()).left(4), data);
 }
 
-// Placeholder values of every code and guard the tests touch; each test leaves out what it needs
+// Made-up values of every code and guard the tests touch; each test leaves out what it needs
 // missing. The values are distinct so that a byte in the wrong place shows.
 inline QStringList AllSettings()
 {
