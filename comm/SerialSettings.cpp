@@ -1,10 +1,10 @@
 #include "SerialSettings.h"
 
+#include "AtomicFile.h"
 #include "Globals.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 // Fixed so that the layout does not follow a future library default.
@@ -66,16 +66,7 @@ bool SaveSerialSetting(const SerialInfoStruct &setting)
 {
     const QByteArray bytes = EncodeSerialSetting(setting);
     bool saved = false;
-    WithConnectionLock([&] {
-        QSaveFile file(SerialSettingFileName());
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return;
-        }
-        saved = file.commit();
-    });
+    WithConnectionLock([&] { saved = AtomicFile::Write(SerialSettingFileName(), bytes); });
     return saved;
 }
 
