@@ -1,5 +1,5 @@
 #pragma once
-// ParametersWidget: the placeholder page "Parameters" ("Feature not turned on").
+// ParametersWidget: the stand-in page "Parameters" ("Feature not turned on").
 // Created and driven by the page stack but never stacked; it sends nothing.
 
 #include "BaseContentWidgets.h"

@@ -1,4 +1,4 @@
-// Page stack and the placeholder page, offscreen. Test pages derived from
+// Page stack and the "Parameters" page, offscreen. Test pages derived from
 // the real page classes record every lifecycle call in one log.
 #include "AnimationContent.h"
 #include "AnimationTitle.h"

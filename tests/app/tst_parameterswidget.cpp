@@ -1,4 +1,4 @@
-// Placeholder page and the empty page skeletons' names.
+// The "Parameters" page and the empty page skeletons' names.
 #include "ParametersWidget.h"
 
 #include <QLabel>

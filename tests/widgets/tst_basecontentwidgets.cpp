@@ -210,13 +210,9 @@ private slots:
 
     void pagePointerMetatype()
     {
-#if __has_include("BaseContentWidgetsPtr.h")
         TestPage page;
         QVERIFY(QMetaType::type("BaseContentWidgets*") != QMetaType::UnknownType);
         QCOMPARE(PageNameOf(&page), QString()); // the page name, empty for this page
-#else
-        QSKIP("the metatype header of the device communication is not there yet");
-#endif
     }
 };
 
