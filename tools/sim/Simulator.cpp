@@ -139,6 +139,8 @@ public:
 
     void SendAdapter(quint8 command, const QByteArray &body) override { Emit(Envelope(gen, command, body)); }
 
+    void SendFrame(const QByteArray &frame) override { Emit(frame); }
+
     void Note(const QString &text) override { shared->Log(CaptureKind::Note, {}, text); }
 
     QByteArray Value(quint32 id, int index) const override
@@ -531,6 +533,18 @@ bool Simulator::IsPlugged() const { return shared->plugged; }
 void Simulator::SendBusFrame(quint32 id, const QByteArray &data, quint8 format)
 {
     RunOnEngine([this, id, data, format] { engine->SendBus(id, data, format); });
+}
+
+bool Simulator::Run(std::function<void(SimContext &)> step)
+{
+    auto ran = std::make_shared<bool>(false);
+    const bool done = RunOnEngine([this, step, ran] {
+        if (!shared->plugged)
+            return;
+        step(*engine);
+        *ran = true;
+    });
+    return done && *ran;
 }
 
 void Simulator::InjectRaw(const QByteArray &bytes)

@@ -97,6 +97,9 @@ public:
     // bytes exactly as given (no knobs).
     void SendBusFrame(quint32 id, const QByteArray &data, quint8 format = 0x01);
     void InjectRaw(const QByteArray &bytes);
+    // Runs `step` on the simulator's thread with its context (a target acting by itself, such as a
+    // node powering on); false when the simulator is stopped or unplugged.
+    bool Run(std::function<void(SimContext &)> step);
 
     // Transfer targets, offered each frame in the order added (TransferTarget.h).
     void AddTransferTarget(std::shared_ptr<TransferTarget> target);

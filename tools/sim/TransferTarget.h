@@ -32,6 +32,8 @@ public:
     virtual void SendBus(quint32 id, const QByteArray &data, quint8 format = 0x01) = 0;
     // An adapter frame: `command` at byte 1, `body` from byte 2 on, sum and end byte added.
     virtual void SendAdapter(quint8 command, const QByteArray &body) = 0;
+    // A whole frame exactly as given, sum included (a target that damages its own answer).
+    virtual void SendFrame(const QByteArray &frame) = 0;
     virtual void Note(const QString &text) = 0;
     // The bike model's stored answers (for version answers after an update, for example).
     virtual QByteArray Value(quint32 id, int index = -1) const = 0;

@@ -2,6 +2,9 @@
 // SIGINT and SIGTERM end it cleanly (link removed, capture flushed); SIGUSR1 unplugs the adapter,
 // SIGUSR2 plugs it in again.
 
+#include "DisplayNode.h"
+#include "IspNode.h"
+#include "RawTarget.h"
 #include "Simulator.h"
 
 #include <QCommandLineParser>
@@ -67,6 +70,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("silent-after"), QStringLiteral("Answer nothing after N frames received."), QStringLiteral("N")},
         {QStringLiteral("unplug-after"), QStringLiteral("Close the pty (unplugged adapter) MS milliseconds after start."), QStringLiteral("MS")},
         {QStringLiteral("replug-after"), QStringLiteral("Plug in again MS milliseconds after an --unplug-after unplug."), QStringLiteral("MS")},
+        {QStringLiteral("transfer"), QStringLiteral("Add the firmware-transfer target of update kind N (repeatable): raw target, CANopen node (7, 8, 9, 12) or display (11)."), QStringLiteral("N")},
+        {QStringLiteral("maker-tag"), QStringLiteral("The maker tag the CANopen nodes check (4 characters; default: any)."), QStringLiteral("TAG")},
+        {QStringLiteral("display-markers"), QStringLiteral("The display's start and end markers, 8 bytes of hex each."), QStringLiteral("START,END")},
     });
     p.process(app);
 
@@ -127,6 +133,34 @@ int main(int argc, char *argv[])
 
     sim::Simulator s(o);
     s.SetScenario(scenario);
+    for (const QString &value : p.values(QStringLiteral("transfer"))) {
+        bool ok = false;
+        const int kind = value.toInt(&ok);
+        if (ok && sim::RawTarget::Supports(o.generation, kind)) {
+            s.AddTransferTarget(std::make_shared<sim::RawTarget>(o.generation, kind));
+        } else if (ok && o.generation == sim::Generation::New && sim::IspNode::Supports(kind)) {
+            sim::IspNode::Options n;
+            n.makerTag = p.value(QStringLiteral("maker-tag")).toLatin1();
+            s.AddTransferTarget(std::make_shared<sim::IspNode>(kind, n));
+        } else if (ok && o.generation == sim::Generation::New && kind == 11) {
+            const QStringList markers = p.value(QStringLiteral("display-markers")).split(QLatin1Char(','));
+            sim::DisplayNode::Options d;
+            bool startOk = false, endOk = false;
+            if (markers.size() == 2) {
+                d.startMarker = sim::ParseHex(markers.at(0), &startOk);
+                d.endMarker = sim::ParseHex(markers.at(1), &endOk);
+            }
+            if (!startOk || !endOk || d.startMarker.size() != 8 || d.endMarker.size() != 8) {
+                std::fprintf(stderr, "torvane-sim: --transfer 11 needs --display-markers START,END (8 bytes of hex each)\n");
+                return 2;
+            }
+            s.AddTransferTarget(std::make_shared<sim::DisplayNode>(d));
+        } else {
+            std::fprintf(stderr, "torvane-sim: no transfer target for update kind %s on the %s adapter\n",
+                         qPrintable(value), qPrintable(sim::GenerationName(o.generation)));
+            return 2;
+        }
+    }
     if (!s.Start(&error)) {
         std::fprintf(stderr, "torvane-sim: %s\n", qPrintable(error));
         return 1;
