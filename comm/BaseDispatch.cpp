@@ -1,7 +1,11 @@
 #include "BaseDispatch.h"
 
 #include "DispatchOwner.h"
+#include "Frames.h"
 #include "Globals.h"
+#include "NamedCommand.h"
+
+#include <QDebug>
 
 BaseDispatch::BaseDispatch(QObject *parent, DispatchOwner *o) : QObject(parent), owner(o) {}
 
@@ -38,6 +42,83 @@ bool BaseDispatch::HandleIspAnswer()
 }
 
 void BaseDispatch::HandleVelkUpdate(QByteArray) {}
+
+QByteArray BaseDispatch::FailureState(quint8 reason, const QByteArray &detail)
+{
+    QByteArray state(8, '\0');
+    state[0] = char(reason);
+    state[1] = char(0xFF);
+    state.replace(4, 4, Frames::Fit(detail, 4));
+    return state;
+}
+
+void BaseDispatch::StepRawTransfer(RawAnswer answer, const QString &finishMethod)
+{
+    if (!RawTransferPrepared())
+        return;
+    switch (answer) {
+    case RawAnswer::Next:
+        ++sentIndex;
+        if (frameCount <= sentIndex) {
+            // Sent again for a late next answer: the target may have missed the first one.
+            const QByteArray finish = BuildFrameByMethod(finishMethod);
+            if (owner && !finish.isEmpty())
+                owner->WriteByte(finish);
+            emit PostUpdateDataByteToView(true);
+        } else {
+            if (owner)
+                owner->WriteByte(frames.at(sentIndex));
+            ReportProgress(sentIndex);
+        }
+        break;
+    case RawAnswer::Resend:
+        if (owner && sentIndex >= 0 && sentIndex < frames.size())
+            owner->WriteByte(frames.at(sentIndex));
+        break;
+    case RawAnswer::Finished:
+    case RawAnswer::None:
+        break;
+    }
+}
+
+void BaseDispatch::ReportProgress(qint32 index)
+{
+    // Single precision on purpose: the page counts on exactly these steps.
+    const float threshold = float(frameCount) * progressStep;
+    if (float(index) > threshold) {
+        progressStep += 0.06f;
+        emit PostUpdateDataByteToView(false);
+    }
+}
+
+void BaseDispatch::ClearTransfer()
+{
+    frames.clear();
+    sentIndex = 0;
+    frameCount = 0;
+    ispLength.clear();
+    transferActive = false;
+    ispArmed = false;
+    bootSwitchSent = false;
+    preparedKind = -1;
+}
+
+void BaseDispatch::FailTransfer(quint8 reason, const QByteArray &detail, const QString &why)
+{
+    qWarning().noquote() << why;
+    ClearTransfer();
+    emit PostUpdateFinishState(FailureState(reason, detail));
+}
+
+bool BaseDispatch::WriteQueueHead()
+{
+    if (frames.isEmpty())
+        return false;
+    const QByteArray head = frames.takeFirst();
+    if (owner)
+        owner->WriteByte(head);
+    return true;
+}
 
 void BaseDispatch::Deliver(quint8 receivers, const QByteArray &record, const QByteArray &full,
                            const QByteArray &mainRecord, const QByteArray &data)

@@ -28,6 +28,35 @@ public:
 
     bool HasQueuedFrames() const { return !frames.isEmpty(); }
 
+    // A transfer that ends without the target's own verdict reports these 8 bytes through
+    // PostUpdateFinishState: byte 0 the reason, byte 1 0xFF (the page reads any byte 1 but 0x00 as
+    // a failure), bytes 4 to 7 the detail (an SDO abort code as received).
+    enum TransferFailure : quint8 {
+        FailSdoAbort = 0x80,     // the node aborted the SDO transfer
+        FailToggle = 0x81,       // a segment answer carried the wrong toggle
+        FailNoTarget = 0x82,     // this adapter has no target for the update kind
+        FailBadImage = 0x83,     // an in-system-programming image without its length word
+    };
+    static QByteArray FailureState(quint8 reason, const QByteArray &detail = QByteArray());
+
+    // Answers of the raw transfer, by the last identifier byte relative to the target's base.
+    enum class RawAnswer { None, Resend, Next, Finished };
+    template <size_t N> static RawAnswer ClassifyRawAnswer(quint8 last, const quint8 (&bases)[N])
+    {
+        for (quint8 base : bases) {
+            if (last == quint8(base - 1))
+                return RawAnswer::Resend;
+            if (last == quint8(base + 1))
+                return RawAnswer::Next;
+            if (last == quint8(base + 3))
+                return RawAnswer::Finished;
+        }
+        return RawAnswer::None;
+    }
+
+    // Largest display image: its 16-bit sequence numbers count 65,536 frames of 6 bytes.
+    static constexpr int MaxDisplayImage = 65536 * 6;
+
 signals:
     void PostCancleCaculateProtocalTimeOut();
     void PostToConnectStatus();
@@ -56,6 +85,19 @@ protected:
     virtual bool HandleIspAnswer();
     virtual void HandleVelkUpdate(QByteArray frame);
 
+    // The raw scheme's re-send and next answers, shared by both adapters; finishMethod is the
+    // finish command's full name. A transfer must be prepared: stray answers do nothing.
+    void StepRawTransfer(RawAnswer answer, const QString &finishMethod);
+    bool RawTransferPrepared() const { return transferActive && !ispArmed && !displayMode; }
+    // Raises the progress bar by one step once index has passed the next threshold.
+    void ReportProgress(qint32 index);
+    // Back to idle: queue, counters and every transfer flag cleared (the display mode is left alone).
+    void ClearTransfer();
+    // Ends a transfer that cannot run or go on: the failure to the page, then idle.
+    void FailTransfer(quint8 reason, const QByteArray &detail, const QString &why);
+    // Writes the head of the queue and removes it; false (nothing written) on an empty queue.
+    bool WriteQueueHead();
+
     // Emits the reply to every receiver in the mask, each with its own copy.
     //   record: ReplyRecord; full: the whole frame; mainRecord: the main-window record; data: 8 bytes.
     void Deliver(quint8 receivers, const QByteArray &record, const QByteArray &full,
@@ -75,4 +117,6 @@ protected:
     bool bootSwitchSent = false;
     bool displayMode = false;
     QByteArray displayImage;
+    // The update kind the current transfer was prepared for.
+    int preparedKind = -1;
 };

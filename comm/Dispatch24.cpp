@@ -2,7 +2,10 @@
 
 #include "DispatchOwner.h"
 #include "Frames.h"
+#include "Globals.h"
 #include "ReplyRecord.h"
+
+#include <iterator>
 
 namespace {
 quint8 at(const QByteArray &f, int i)
@@ -31,6 +34,24 @@ bool isTransferAnswer(const QByteArray &f)
     default:
         return false;
     }
+}
+// The old adapter's target bytes: chunk frames carry them in byte 2, and the targets answer with
+// target - 1 (re-send), target + 1 (next) or target + 3 (finished) in the low identifier byte.
+constexpr quint8 targetBases[] = {0x07, 0x17, 0x27, 0x37, 0x87};
+
+// The target byte of each update kind; the old adapter knows kinds 0 to 5 only.
+constexpr quint8 targetByKind[] = {
+    0x07,   // 0 motor controller
+    0x17,   // 1 battery
+    0x27,   // 2 the adapter itself
+    0x37,   // 3 BLE module
+    0x37,   // 4 display
+    0x87,   // 5 other node
+};
+
+quint8 targetByte(int kind)
+{
+    return kind >= 0 && kind < int(std::size(targetByKind)) ? targetByKind[kind] : 0x00;
 }
 } // namespace
 
@@ -94,7 +115,49 @@ void Dispatch24::GetResolve(QByteArray f)
             ReplyRecord::MakeMainWindow(0x11, at(f, 2), id, dataBytes), dataBytes);
 }
 
-void Dispatch24::GetUpdateByteFromWidget(QByteArray)
+QByteArray Dispatch24::CreateChunkFrame(QByteArray chunk)
 {
-    // The transfer sequencing prepares the queue here.
+    const quint8 target = targetByte(UpdateTargetKind);
+    if (target == 0x00)
+        return QByteArray();
+    QByteArray f = Frames::Envelope(Frames::Length24, 0xE2);
+    f[2] = char(target);
+    // A short last chunk goes out padded with zero bytes.
+    f.replace(6, 16, Frames::Fit(chunk, 16));
+    Frames::Seal(f);
+    return f;
+}
+
+void Dispatch24::GetUpdateByteFromWidget(QByteArray byte)
+{
+    const int kind = UpdateTargetKind;
+    ClearTransfer();
+    progressStep = 0.06f;
+    if (targetByte(kind) == 0x00) {
+        // Chunks without a target byte would reach no device, or the wrong one.
+        FailTransfer(FailNoTarget, QByteArray(),
+                     QStringLiteral("The old adapter has no transfer target for update kind %1; nothing was sent.").arg(kind));
+        return;
+    }
+    preparedKind = kind;
+    transferActive = true;
+    for (int p = 0; p < byte.size(); p += 16)
+        frames.append(CreateChunkFrame(byte.mid(p, 16)));
+    frameCount = frames.size();
+    // Nothing goes out yet: the target's re-send answer to the erase fetches the first frame.
+}
+
+void Dispatch24::HandleFinishUpdate(QByteArray id, QByteArray)
+{
+    if (id.isEmpty())
+        return;
+    // The identifier stands least significant byte first: its first byte is the answer.
+    const RawAnswer answer = ClassifyRawAnswer(quint8(id.at(0)), targetBases);
+    if (answer != RawAnswer::Finished) {
+        StepRawTransfer(answer, QStringLiteral("InitialFinishUpdate24"));
+        return;
+    }
+    // No signal: the page reads the end from the answer record itself.
+    if (RawTransferPrepared())
+        ClearTransfer();
 }

@@ -10,7 +10,12 @@ class Dispatch24 : public BaseDispatch
 public:
     Dispatch24(QObject *parent, DispatchOwner *owner);
 
+    QByteArray CreateChunkFrame(QByteArray chunk) override;
+
 public slots:
     void GetResolve(QByteArray data) override;
     void GetUpdateByteFromWidget(QByteArray byte) override;
+
+protected:
+    void HandleFinishUpdate(QByteArray idBytes, QByteArray dataBytes) override;
 };

@@ -27,6 +27,8 @@ const QVector<InstallSettings::Entry> &InstallSettings::Entries()
         {Setting::JumpTag, F::Ascii, 8},
         {Setting::EnterGuard, F::Hex, 4},
         {Setting::VelkJumpGuard, F::Hex, 4},
+        {Setting::DisplayStartMarker, F::Hex, 8},
+        {Setting::DisplayEndMarker, F::Hex, 8},
         {Setting::DirectMarker, F::Hex, 1},
         {Setting::IqTag, F::Ascii, 4},
         {Setting::ServiceGuardA, F::Hex, 1},

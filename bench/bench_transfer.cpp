@@ -1,0 +1,185 @@
+// Raw firmware transfer through the real connection code and the simulator's pty: a 256 KiB image
+// to the motor controller on the new adapter (32,768 frames of 8 bytes).
+//   1. no added delay: frames per second, and the connection worker thread's CPU time per frame
+//      (the program's own cost: port, deframer, router, writes);
+//   2. every answer delayed as a 500 kbit/s CAN bus behind a 115200-baud serial link would delay it:
+//      the measured time against that acknowledgement-driven limit.
+// Figures only; nothing is asserted. Options: --delayed-kib N shortens the second run (default 256).
+
+#include "BaseDispatch.h"
+#include "BaseProtocal.h"
+#include "Globals.h"
+#include "InstallSettings.h"
+#include "ManageProtocal.h"
+#include "RawTarget.h"
+#include "Simulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+// One exchange per frame: the chunk frame (20 bytes, 10 bits each) over the serial link, the CAN
+// frame on the bus (extended identifier, 8 data bytes: 131 bits without stuffing), the target's
+// answer on the bus, and the adapter's answer frame over the link.
+constexpr double LinkBaud = 115200.0;
+constexpr double CanBitRate = 500000.0;
+constexpr double SerialFrameUs = 20 * 10 / LinkBaud * 1e6;
+constexpr double CanFrameUs = 131 / CanBitRate * 1e6;
+constexpr double ExchangeUs = 2 * SerialFrameUs + 2 * CanFrameUs;
+
+double threadCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+double processCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// The worker thread's CPU time, read on that thread; a bounded wait for the answer.
+double workerCpuUs(QObject *onWorker)
+{
+    auto result = std::make_shared<double>(0.0);
+    auto done = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(onWorker, [result, done] {
+        *result = threadCpuUs();
+        done->release();
+    }, Qt::QueuedConnection);
+    done->tryAcquire(1, 5000);
+    return *result;
+}
+
+QByteArray image(int size)
+{
+    QByteArray b(size, '\0');
+    quint32 x = 7;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = char(x >> 16);
+    }
+    return b;
+}
+
+struct Result {
+    int frames = 0;
+    double seconds = 0;
+    double workerUs = 0;
+    double processUs = 0;
+    bool passed = false;
+};
+
+// One transfer on a fresh simulator and connection; runs the event loop until the target's verdict.
+Result transfer(const QString &folder, int bytes, int delayMs)
+{
+    sim::Options o;
+    o.generation = sim::Generation::New;
+    o.linkPath = QDir(folder).filePath(QStringLiteral("ttyBench%1").arg(delayMs));
+    o.keepCapture = false;
+    o.faults.delayMs = delayMs;
+    sim::Simulator simulator(o);
+    auto target = std::make_shared<sim::RawTarget>(sim::Generation::New, UpdateMotorController);
+    const QByteArray data = image(bytes);
+    target->SetExpectedImage(data);
+    simulator.AddTransferTarget(target);
+    QString error;
+    Result r;
+    if (!simulator.Start(&error)) {
+        std::fprintf(stderr, "bench_transfer: %s\n", qPrintable(error));
+        return r;
+    }
+
+    SerialInfoStruct s;
+    s.portName = simulator.PortName();
+    s.baudRate = 115200;
+    s.dataBits = 8;
+    s.stopBits = 1;
+    s.canBaudCode = QByteArray::fromHex("03");
+    SetCurrentSelection(s, s.portName);
+    ManageProtocal manager;
+    manager.CreateProtocal(ManageProtocal::NewAdapter);
+    BaseProtocal *protocal = manager.GetProtocal();
+    if (!protocal || !protocal->WaitInitialised(2000))
+        return r;
+    BaseDispatch *router = protocal->GetDispatch();
+
+    QEventLoop loop;
+    QElapsedTimer clock;
+    double workerStart = 0, processStart = 0;
+    QObject::connect(protocal, &BaseProtocal::PostConnectSuccess, &loop, [&] {
+        UpdateTargetKind = UpdateMotorController;
+        workerStart = workerCpuUs(protocal);
+        processStart = processCpuUs();
+        clock.start();
+        QMetaObject::invokeMethod(protocal, "WriteByteWithStrOneParameter", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("InitialEraserByte")), Q_ARG(QByteArray, QByteArray::fromHex("052001020300")));
+        QMetaObject::invokeMethod(router, "GetUpdateByteFromWidget", Qt::QueuedConnection, Q_ARG(QByteArray, data));
+    });
+    QObject::connect(router, &BaseDispatch::PostUpdateFinishState, &loop, [&](QByteArray state) {
+        r.seconds = double(clock.nsecsElapsed()) / 1e9;
+        r.workerUs = workerCpuUs(protocal) - workerStart;
+        r.processUs = processCpuUs() - processStart;
+        r.passed = state.size() > 1 && state.at(1) == 0x00 && target->Passed();
+        loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    emit manager.PostConnect(false);
+    loop.exec();
+    r.frames = target->DataFrames();
+    simulator.Stop();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int delayedKib = 256;
+    const QStringList args = app.arguments();
+    const int at = args.indexOf(QStringLiteral("--delayed-kib"));
+    if (at >= 0 && at + 1 < args.size())
+        delayedKib = qMax(1, args.at(at + 1).toInt());
+
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+        return 1;
+    QFile ini(dir.filePath(QStringLiteral("torvane.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write("[guards]\nmaker_tag=BNCH\n");
+    ini.close();
+    InstallSettings::Instance().Load(ini.fileName());
+
+    const Result fast = transfer(dir.path(), 256 * 1024, 0);
+    std::printf("raw transfer, new adapter, 256 KiB, no added delay\n");
+    std::printf("  frames %d, %s, %.3f s\n", fast.frames, fast.passed ? "image verified" : "FAILED", fast.seconds);
+    std::printf("  %.0f frames/s, %.1f us per frame\n", fast.frames / fast.seconds, fast.seconds * 1e6 / fast.frames);
+    std::printf("  worker thread CPU %.2f us per frame (whole process, simulator included: %.2f us)\n",
+                fast.workerUs / fast.frames, fast.processUs / fast.frames);
+
+    const int delayMs = int(ExchangeUs / 1000.0 + 0.5);
+    const Result slow = transfer(dir.path(), delayedKib * 1024, delayMs);
+    const double limit = slow.frames * ExchangeUs / 1e6;
+    std::printf("raw transfer, new adapter, %d KiB, answers delayed as 500 kbit/s CAN behind 115200 baud\n", delayedKib);
+    std::printf("  exchange per frame %.0f us (link 2 x %.0f us, bus 2 x %.0f us); simulator delay %d ms per answer\n",
+                ExchangeUs, SerialFrameUs, CanFrameUs, delayMs);
+    std::printf("  frames %d, %s, %.3f s; acknowledgement-driven limit %.3f s; ratio %.3f\n", slow.frames,
+                slow.passed ? "image verified" : "FAILED", slow.seconds, limit, slow.seconds / limit);
+    std::printf("  worker thread CPU %.2f us per frame\n", slow.workerUs / qMax(1, slow.frames));
+    return fast.passed && slow.passed ? 0 : 1;
+}
