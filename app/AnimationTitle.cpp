@@ -139,41 +139,47 @@ void AnimationTitle::HideTitle()
     animationGroup->start();
 }
 
+namespace {
+// Each navigation button's hover text and icon, by its object name in the form.
+struct ButtonLook {
+    const char *objectName;
+    const char *text;
+    const char *icon;
+};
+const ButtonLook buttonLooks[] = {
+    {"pushButton", "Basic setting", ":/Image/BasicsStting"},
+    {"pushButton_4", "Bike assistance", ":/Image/AssistanceSetting"},
+    {"pushButton_5", "Riding feeling", ":/Image/Riding"},
+    {"pushButton_2", "FW update", ":/Image/Update"},
+    {"pushButton_3", "Service", ":/Image/Service"},
+};
+
+const ButtonLook *lookOf(const QObject *button)
+{
+    for (const ButtonLook &look : buttonLooks)
+        if (button && button->objectName() == QLatin1String(look.objectName))
+            return &look;
+    return nullptr;
+}
+} // namespace
+
 QString AnimationTitle::ButtonName(QObject *button) const
 {
-    if (button == ui->pushButton)
-        return QStringLiteral("Basic setting");
-    if (button == ui->pushButton_4)
-        return QStringLiteral("Bike assistance");
-    if (button == ui->pushButton_5)
-        return QStringLiteral("Riding feeling");
-    if (button == ui->pushButton_2)
-        return QStringLiteral("FW update");
-    if (button == ui->pushButton_3)
-        return QStringLiteral("Service");
-    return QString();
+    const ButtonLook *look = lookOf(button);
+    return look ? QString::fromLatin1(look->text) : QString();
 }
 
 QString AnimationTitle::ButtonIcon(QObject *button) const
 {
-    if (button == ui->pushButton)
-        return QStringLiteral(":/Image/BasicsStting");
-    if (button == ui->pushButton_4)
-        return QStringLiteral(":/Image/AssistanceSetting");
-    if (button == ui->pushButton_5)
-        return QStringLiteral(":/Image/Riding");
-    if (button == ui->pushButton_2)
-        return QStringLiteral(":/Image/Update");
-    if (button == ui->pushButton_3)
-        return QStringLiteral(":/Image/Service");
-    return QString();
+    const ButtonLook *look = lookOf(button);
+    return look ? QString::fromLatin1(look->icon) : QString();
 }
 
 bool AnimationTitle::eventFilter(QObject *watched, QEvent *event)
 {
-    const QString buttonName = ButtonName(watched);
+    auto *button = qobject_cast<QPushButton *>(watched);
+    const QString buttonName = button && button->parent() == this ? ButtonName(button) : QString();
     if (!buttonName.isEmpty()) {
-        auto *button = static_cast<QPushButton *>(watched);
         if (event->type() == QEvent::HoverEnter) {
             button->setIcon(QIcon());
             button->setText(buttonName);
