@@ -8,7 +8,7 @@
 //   - adapter commands 0xE0 (erase), 0xE2 (firmware data), 0xE4 (finish), 0x14, 0x29 (both generations);
 //   - bus frames (command 0x10) for the raw target identifiers (0x00000007, 0x47, ..., the erase
 //     identifier of the kind and base + 2 finish), NMT 0x000, SDO requests 0x600 + node (standard
-//     identifiers, format byte 0x00 on the new adapter), and the display's 0x1786xxxx identifiers.
+//     identifiers, format byte 0x00 on the new adapter), and the display's 0x17860000-range identifiers.
 // A target that does not recognise a frame returns false and the frame goes on to the adapter
 // and the bike model.
 
