@@ -1,5 +1,6 @@
 #include "ByteHelpers.h"
 
+#include "Frames.h"
 #include "Globals.h"
 
 #include <QDebug>
@@ -87,8 +88,7 @@ QString BytesToFloatText(const QByteArray &bytes)
 {
     if (bytes.size() < 4)
         return QStringLiteral("0.0000000");
-    const quint32 bits = quint32(quint8(bytes[0])) | (quint32(quint8(bytes[1])) << 8)
-        | (quint32(quint8(bytes[2])) << 16) | (quint32(quint8(bytes[3])) << 24);
+    const quint32 bits = Frames::ReadLittleEndian32(bytes, 0);
     const bool negative = bits >> 31;
     const int exponent = int((bits >> 23) & 0xFF);
     const quint32 mantissa = bits & 0x7FFFFF;
@@ -149,13 +149,11 @@ QString FrameTraceLine(const QString &prefix, const QByteArray &frame)
 {
     quint32 id = 0;
     bool known = false;
-    if (frame.size() == 20) {
-        id = (quint32(quint8(frame[4])) << 24) | (quint32(quint8(frame[5])) << 16)
-            | (quint32(quint8(frame[6])) << 8) | quint32(quint8(frame[7]));
+    if (frame.size() == Frames::Length20) {
+        id = Frames::ReadBigEndian32(frame, 4);
         known = true;
-    } else if (frame.size() == 24) {
-        id = quint32(quint8(frame[4])) | (quint32(quint8(frame[5])) << 8)
-            | (quint32(quint8(frame[6])) << 16) | (quint32(quint8(frame[7])) << 24);
+    } else if (frame.size() == Frames::Length24) {
+        id = Frames::ReadLittleEndian32(frame, 4);
         known = true;
     }
     if (!known || !IsSecretIdentifier(id))

@@ -19,7 +19,7 @@ quint8 at(const QByteArray &f, int i)
 // SDO answers that fetch the next in-system-programming segment.
 bool isIspSegmentAnswer(const QByteArray &f)
 {
-    const quint32 id = ReplyRecord::BigEndian32(f, 4);
+    const quint32 id = Frames::ReadBigEndian32(f, 4);
     if (at(f, 6) == 0x05 && (at(f, 7) == 0xF2 || at(f, 7) == 0xF6))
         return true;
     if (id == 0x582 && (at(f, 8) == 0x20 || at(f, 8) == 0x30))
@@ -241,7 +241,7 @@ void Dispatch20::GetResolve(QByteArray f)
 void Dispatch20::RouteByIdentifier(const QByteArray &f)
 {
     using namespace Routing;
-    const quint32 id = ReplyRecord::BigEndian32(f, 4);
+    const quint32 id = Frames::ReadBigEndian32(f, 4);
     const auto &routes = NewAdapterRoutes();
     const auto it = routes.constFind(id);
     if (it == routes.constEnd())
@@ -426,7 +426,7 @@ bool Dispatch20::HandleIspAnswer()
 {
     if (idBytes.size() < 4 || dataBytes.size() < 8)
         return false;
-    const quint32 id = ReplyRecord::BigEndian32(idBytes, 0);
+    const quint32 id = Frames::ReadBigEndian32(idBytes, 0);
     const IspKind *armed = ispArmed ? findIsp(preparedKind) : nullptr;
     for (const IspAnswerRow &row : ispAnswerRows) {
         if (row.id != id || !dataBytes.startsWith(QByteArray::fromHex(row.data)))

@@ -96,7 +96,7 @@ void Dispatch24::GetResolve(QByteArray f)
     }
 
     const QByteArray id = Frames::Reversed(idBytes);
-    const quint32 value = ReplyRecord::BigEndian32(id, 0);
+    const quint32 value = Frames::ReadBigEndian32(id, 0);
     // A controller's boot loader or application coming up (boot-up or heartbeat): start it.
     if (value == 0x702 || value == 0x706) {
         if (owner)

@@ -21,6 +21,29 @@ QByteArray Reversed(const QByteArray &bytes)
     return out;
 }
 
+quint32 ReadBigEndian32(const QByteArray &b, int at)
+{
+    if (at < 0 || b.size() < at + 4)
+        return 0;
+    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16)
+        | (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
+}
+
+quint32 ReadLittleEndian32(const QByteArray &b, int at)
+{
+    return ReadBigEndian32(Reversed(b.mid(at, 4)), 0);
+}
+
+QByteArray BigEndianBytes(quint32 value)
+{
+    QByteArray b(4, '\0');
+    b[0] = char(value >> 24);
+    b[1] = char(value >> 16);
+    b[2] = char(value >> 8);
+    b[3] = char(value);
+    return b;
+}
+
 QByteArray Envelope(int length, quint8 command)
 {
     QByteArray f(length, '\0');

@@ -34,4 +34,10 @@ QByteArray Fit(const QByteArray &bytes, int n);
 // Reverses the byte order (the old adapter's identifiers are little-endian).
 QByteArray Reversed(const QByteArray &bytes);
 
+// Four bytes at offset read as an identifier or value; 0 when fewer than four bytes are there.
+quint32 ReadBigEndian32(const QByteArray &bytes, int offset);
+quint32 ReadLittleEndian32(const QByteArray &bytes, int offset);
+// An identifier as four bytes, most significant first.
+QByteArray BigEndianBytes(quint32 value);
+
 } // namespace Frames

@@ -4,24 +4,6 @@
 
 namespace ReplyRecord {
 
-quint32 BigEndian32(const QByteArray &b, int at)
-{
-    if (at < 0 || b.size() < at + 4)
-        return 0;
-    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16)
-        | (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
-}
-
-static QByteArray idBytes(quint32 id)
-{
-    QByteArray b(4, '\0');
-    b[0] = char(id >> 24);
-    b[1] = char(id >> 16);
-    b[2] = char(id >> 8);
-    b[3] = char(id);
-    return b;
-}
-
 QByteArray Make(const QByteArray &id, const QByteArray &data)
 {
     return Frames::Fit(id, 4) + Frames::Fit(data, 8);
@@ -29,7 +11,7 @@ QByteArray Make(const QByteArray &id, const QByteArray &data)
 
 QByteArray Make(quint32 id, const QByteArray &data)
 {
-    return Make(idBytes(id), data);
+    return Make(Frames::BigEndianBytes(id), data);
 }
 
 QByteArray MakeMainWindow(quint8 command, quint8 format, const QByteArray &id, const QByteArray &data)
@@ -53,7 +35,7 @@ QByteArray MakeAdapterAnswer(quint8 command, quint8 format)
 
 quint32 Identifier(const QByteArray &record)
 {
-    return HasLength(record, Length) ? BigEndian32(record, 0) : 0;
+    return HasLength(record, Length) ? Frames::ReadBigEndian32(record, 0) : 0;
 }
 
 QByteArray Data(const QByteArray &record)
@@ -68,7 +50,7 @@ quint8 MainWindowCommand(const QByteArray &record)
 
 quint32 MainWindowIdentifier(const QByteArray &record)
 {
-    return HasLength(record, MainWindowLength) ? BigEndian32(record, 2) : 0;
+    return HasLength(record, MainWindowLength) ? Frames::ReadBigEndian32(record, 2) : 0;
 }
 
 QByteArray MainWindowData(const QByteArray &record)

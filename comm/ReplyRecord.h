@@ -40,6 +40,4 @@ quint32 SecondForm(quint32 id);
 // True when the identifier is id itself or its second-controller twin.
 inline bool IsEither(quint32 received, quint32 id) { return received == id || received == SecondForm(id); }
 
-quint32 BigEndian32(const QByteArray &bytes, int offset);
-
 } // namespace ReplyRecord

@@ -180,7 +180,7 @@ QByteArray buildFromData(const Command &c, Form form, const QByteArray &param)
     const auto data = composeData(c, param);
     if (!data)
         return QByteArray();
-    const QByteArray id = IdBytes(c.id);
+    const QByteArray id = Frames::BigEndianBytes(c.id);
     switch (form) {
     case Form::F20:
         return c.kind == Kind::Isp ? Frames::InitialIspFrame20(id, *data) : Frames::InitialCanFrame20(id, *data);
@@ -250,16 +250,6 @@ int MethodCount()
         for (Form f : {Form::F20, Form::F24, Form::F12, Form::Plain})
             n += c.Has(f) ? 1 : 0;
     return n;
-}
-
-QByteArray IdBytes(quint32 id)
-{
-    QByteArray b(4, '\0');
-    b[0] = char(id >> 24);
-    b[1] = char(id >> 16);
-    b[2] = char(id >> 8);
-    b[3] = char(id);
-    return b;
 }
 
 QByteArray Build(int index, Form form, const QByteArray *param)

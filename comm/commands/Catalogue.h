@@ -70,9 +70,6 @@ int Find(const QString &name);
 // Total number of invokable methods (forms over all rows).
 int MethodCount();
 
-// The 4 identifier bytes, most significant first (the order of the 20 and 12 forms).
-QByteArray IdBytes(quint32 id);
-
 // Builds one form of the command in row index. param is null for commands without parameter.
 // Returns an empty array (nothing is sent) when a guard or access code is absent from the
 // installation settings (InstallSettings::Require has then logged the missing key), when the

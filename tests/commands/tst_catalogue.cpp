@@ -6,6 +6,7 @@
 
 #include "Catalogue.h"
 #include "CatalogueTestSupport.h"
+#include "Frames.h"
 #include "Globals.h"
 #include "InvokeProtocal.h"
 
@@ -262,7 +263,7 @@ private slots:
             const bool param = takesParameter(e.name);
             const QByteArray p = eight();
             auto call = [&](const QString &method) { return param ? invoke(method, p) : invoke(method); };
-            const QByteArray id = Catalogue::IdBytes(e.id);
+            const QByteArray id = Frames::BigEndianBytes(e.id);
 
             const Invocation r20 = call(e.name + QStringLiteral("20"));
             QVERIFY2(r20.resolved && r20.frame.size() == 20, qPrintable(e.name));
