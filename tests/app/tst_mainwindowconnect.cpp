@@ -8,6 +8,7 @@
 #include "Globals.h"
 #include "MainWindow.h"
 #include "ManageProtocal.h"
+#include "SecretDialog.h"
 #include "SerialSettings.h"
 #include "ServiceWidget.h"
 #include "ShellTestSupport.h"
@@ -136,6 +137,12 @@ private slots:
         // And the window's own commands go the same way.
         b.f.sim().ClearCapture();
         emit w.PostWriteByteWithStr(QStringLiteral("InitialMaxValue1"));
+        QVERIFY(b.f.WaitForCapture(CaptureKind::Received, 1));
+        QTest::qWait(200);
+        QCOMPARE(busCommandIds(b.f).size(), 1);
+        // So do the hidden-functions dialog's.
+        b.f.sim().ClearCapture();
+        emit w.GetSecretDialog()->PostWriteWithStr(QStringLiteral("InitialMaxValue1"));
         QVERIFY(b.f.WaitForCapture(CaptureKind::Received, 1));
         QTest::qWait(200);
         QCOMPARE(busCommandIds(b.f).size(), 1);
