@@ -456,18 +456,20 @@ void MainWindow::WriteAllClicked(bool)
 
 void MainWindow::LoadFromFileClicked(bool)
 {
-    // Every page gets the text, also an empty one (cancelled dialog, unreadable file) or one that
-    // is no configuration: each page takes only the sections it finds and then offers its writes.
+    // A cancelled dialog, an unreadable file or a text that is no configuration file leaves every
+    // page as it was.
     const QString text = jsonHandle->LoadFile();
     if (!text.isEmpty()) {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
             Seams::Warning(this, QStringLiteral("Error"),
                            QStringLiteral("The file is not a configuration file; nothing was loaded."));
+        } else {
+            for (BaseContentWidgets *page : StackedPages())
+                page->SetConfigData(text);
+        }
     }
-    for (BaseContentWidgets *page : StackedPages())
-        page->SetConfigData(text);
     ui->actionWrite_all->setEnabled(true);
 }
 

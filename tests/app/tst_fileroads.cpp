@@ -127,21 +127,21 @@ private slots:
         QCOMPARE(pauses, QList<int>(QVector<int>(stacked, 10).toList()));
     }
 
-    // The pages rely on getting the text in every case: after an empty or foreign text they still
-    // offer their writes.
-    void loadHandsTheTextToEveryPage_data()
+    void loadHandsTheTextToEveryPageOnlyWhenItIsAConfiguration_data()
     {
         QTest::addColumn<QByteArray>("content");    // "<cancel>": the dialog is cancelled
+        QTest::addColumn<bool>("loaded");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("configuration") << QByteArray("{\"A\": {\"A1\": {}}}") << QStringList();
-        QTest::newRow("cancelled") << QByteArray("<cancel>") << QStringList();
-        QTest::newRow("empty file") << QByteArray() << QStringList();
-        QTest::newRow("not JSON") << QByteArray("{\"A\": ") << QStringList{"Error"};
-        QTest::newRow("an array") << QByteArray("[1]") << QStringList{"Error"};
+        QTest::newRow("configuration") << QByteArray("{\"A\": {\"A1\": {}}}") << true << QStringList();
+        QTest::newRow("cancelled") << QByteArray("<cancel>") << false << QStringList();
+        QTest::newRow("empty file") << QByteArray() << false << QStringList();
+        QTest::newRow("not JSON") << QByteArray("{\"A\": ") << false << QStringList{"Error"};
+        QTest::newRow("an array") << QByteArray("[1]") << false << QStringList{"Error"};
     }
-    void loadHandsTheTextToEveryPage()
+    void loadHandsTheTextToEveryPageOnlyWhenItIsAConfiguration()
     {
         QFETCH(QByteArray, content);
+        QFETCH(bool, loaded);
         QFETCH(QStringList, boxes);
         TempWorkDir wd;
         QVERIFY(apptest::LoadSettings(wd.filePath("torvane.ini"), apptest::Installation(0)));
@@ -153,12 +153,11 @@ private slots:
         FileDialogScript dialogs({cancel ? QString() : wd.filePath("in.json")});
         BoxRecorder recorder;
         QVERIFY(!action(w, "actionWrite_all")->isEnabled());
-        pages.first->loadedText = pages.second->loadedText = QStringLiteral("<untouched>");
         w.LoadFromFileClicked(false);
-        QCOMPARE(pages.log, (QStringList{"first:load", "second:load"}));
-        const QString text = cancel ? QString() : QString::fromUtf8(content);
-        QCOMPARE(pages.first->loadedText, text);
-        QCOMPARE(pages.second->loadedText, text);
+        const QStringList expected = loaded ? QStringList{"first:load", "second:load"} : QStringList();
+        QCOMPARE(pages.log, expected);
+        if (loaded)
+            QCOMPARE(pages.second->loadedText, QString::fromUtf8(content));
         QCOMPARE(recorder.Titles(), boxes);
         QVERIFY(action(w, "actionWrite_all")->isEnabled());
     }
