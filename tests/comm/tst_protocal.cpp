@@ -4,6 +4,7 @@
 #include "Protocal20.h"
 #include "Protocal24.h"
 #include "SerialSettings.h"
+#include "TempWorkDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,17 +38,10 @@ static QByteArray command20(quint32 id, const QByteArray &data = QByteArray(8, '
 class TestProtocal : public QObject
 {
     Q_OBJECT
-    QTemporaryDir dir;
-    QString previous;
+    testsupport::TempWorkDir workDir;   // "serial.dat" lives in the working directory
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir.isValid());
-        previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(previous); }
+    void initTestCase() { QVERIFY(workDir.isValid()); }
     void init()
     {
         QFile::remove(SerialSettingFileName());
@@ -137,7 +131,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, label);
         SerialInfoStruct s;
-        s.portName = dir.filePath(QStringLiteral("no-such-port"));
+        s.portName = workDir.filePath(QStringLiteral("no-such-port"));
         s.baudRate = 115200;
         s.dataBits = 8;
         s.stopBits = 1;

@@ -1,5 +1,6 @@
 #include "Globals.h"
 #include "SerialSettings.h"
+#include "TempWorkDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,17 +44,10 @@ static void writeFile(const QByteArray &bytes)
 class TestSerialSettings : public QObject
 {
     Q_OBJECT
-    QTemporaryDir dir;
-    QString previous;
+    testsupport::TempWorkDir workDir;   // "serial.dat" lives in the working directory
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir.isValid());
-        previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(previous); }
+    void initTestCase() { QVERIFY(workDir.isValid()); }
     void init()
     {
         QFile::remove(SerialSettingFileName());
