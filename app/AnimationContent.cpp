@@ -92,7 +92,7 @@ void AnimationContent::ResetToFirst()
     ClearAll();
 }
 
-void AnimationContent::SetDongle(Dongle *dongle)
+void AnimationContent::SetDongle(BaseDongle *dongle)
 {
     parametersWidget->SetDongle(dongle);
     updateWidget->SetDongle(dongle);

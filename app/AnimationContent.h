@@ -9,7 +9,7 @@
 
 class BasicSettingWidget;
 class BikeAssistanceWidget;
-class Dongle;
+class BaseDongle;
 class ParametersWidget;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
@@ -45,7 +45,7 @@ public:
     void InitPages();
     void ClearAll();
     void ResetToFirst();
-    void SetDongle(Dongle *dongle);
+    void SetDongle(BaseDongle *dongle);
     void ShowContent();
     void HideContent();
     void SetOptionalWidgetsVisible(bool visible);

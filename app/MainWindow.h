@@ -7,6 +7,8 @@
 // write all, load and save a JSON configuration file) and opens the hidden-functions dialog when
 // the key sequence is typed in the open File menu.
 
+#include "ConfigHandOver.h"
+
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
@@ -28,7 +30,7 @@ class VersionDialog;
 
 namespace Ui { class MainWindow; }
 
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public ConfigHandOver
 {
     Q_OBJECT
 public:
@@ -66,9 +68,9 @@ public:
     void SendCommand(QString name, QByteArray param = QByteArray());
 
     // The settings pages hand in their sections of the file being saved.
-    void GetBasicSettingConfig(QByteArray json);
-    void GetBikeAssistanceConfig(QByteArray json);
-    void GetRidingFeelingConfig(QByteArray json);
+    void GetBasicSettingConfig(QByteArray json) override;
+    void GetBikeAssistanceConfig(QByteArray json) override;
+    void GetRidingFeelingConfig(QByteArray json) override;
 
     // "%1.%2.%3.%4" of eight bytes taken two by two, each byte the character of its code.
     static QString VersionForm(const QByteArray &eight);

@@ -13,7 +13,7 @@ ParametersWidget::~ParametersWidget() { delete ui; }
 
 void ParametersWidget::InitPage() {}
 void ParametersWidget::ResetPage() {}
-void ParametersWidget::SetDongle(Dongle *d) { dongle = d; }
+void ParametersWidget::SetDongle(BaseDongle *d) { dongle = d; }
 void ParametersWidget::EnterPage() {}
 void ParametersWidget::LeavePage() {}
 void ParametersWidget::GetResoveByte(QByteArray) {}

@@ -15,7 +15,7 @@ public:
 
     void InitPage() override;
     void ResetPage() override;
-    void SetDongle(Dongle *dongle) override; // keeps the pointer, nothing else
+    void SetDongle(BaseDongle *dongle) override; // keeps the pointer, nothing else
     void EnterPage() override;
     void LeavePage() override;
 

@@ -34,7 +34,7 @@ QList<QWidget *> stackedPages(MainWindow *window)
 }
 } // namespace
 
-Dongle::Dongle(QObject *parent) : QObject(parent)
+Dongle::Dongle(QObject *parent) : BaseDongle(parent)
 {
     dialog = new SerialInfoDialog;
     dialog->InitWidget();

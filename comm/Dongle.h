@@ -7,7 +7,7 @@
 // It wires widgets, so it builds in its own target (torvane_dongle), never in torvane_comm.
 // GUI thread only.
 
-#include "BaseContentWidgetsPtr.h"
+#include "BaseDongle.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -22,7 +22,7 @@ class ManageProtocal;
 class ManageScanningCOM;
 class SerialInfoDialog;
 
-class Dongle : public QObject
+class Dongle : public BaseDongle
 {
     Q_OBJECT
 public:
@@ -61,13 +61,7 @@ signals:
     void PostStartScanning();
     void PostConnectSuccess();
     void PostConnectError();
-    void PostAppendByteUnit(QString name, BaseContentWidgets *widget, int interval);
-    void PostStartByteUnit(QString name, BaseContentWidgets *widget);
-    void PostStopByteUnit(QString name, BaseContentWidgets *widget);
-    void PostChangeByteUnitInterval(QString name, BaseContentWidgets *widget, int interval);
-    void PostRemoveByteUnitAt(QString name, BaseContentWidgets *widget);
-    void PostRemoveAllByteUnit();
-    void PostStopAllByteUnitWithWidget(BaseContentWidgets *widget);
+    // The seven polling-unit signals are BaseDongle's.
 
 public slots:
     void GetConnectSuccess();

@@ -4,11 +4,14 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev libqt5charts5-dev qtmultimedia5-dev libqt5svg5-dev
   libssl-dev libxlsxwriter-dev libbenchmark-dev
   xvfb xauth
   fonts-crosextra-carlito fonts-liberation2
+  # tests only: the openssl tool (key and image interoperability), openpyxl (reads a workbook back
+  # independently, run as /usr/bin/python3), clang with libFuzzer (fuzz targets)
+  openssl python3 python3-openpyxl clang libclang-rt-14-dev
 )
 
 missing=()

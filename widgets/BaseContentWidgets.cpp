@@ -1,5 +1,6 @@
 #include "BaseContentWidgets.h"
 
+#include "CommandSettings.h"
 #include "Globals.h"
 #include "LineEditLimit.h"
 #include "Seams.h"
@@ -38,14 +39,19 @@ void BaseContentWidgets::SendCommand(QString name, QByteArray param, bool reconn
 
 QString BaseContentWidgets::GetName() const { return name; }
 
-void BaseContentWidgets::GetConfigData(MainWindow *, const QString &) {}
+void BaseContentWidgets::GetConfigData(ConfigHandOver *, const QString &) {}
 void BaseContentWidgets::SetConfigData(const QString &) {}
 void BaseContentWidgets::WriteAllGroups() {}
 void BaseContentWidgets::ReadAllGroups() {}
 
 void BaseContentWidgets::ClearTrip()
 {
-    emit PostWriteWithStr(QStringLiteral("InitialClearTrip")); // never suffixed
+    // Without its guard the command has no frame: say which setting is missing instead of
+    // reporting a clear that never went out.
+    const QString command = QStringLiteral("InitialClearTrip");
+    if (!CommandSettings::Confirm(this, {command}))
+        return;
+    emit PostWriteWithStr(command); // never suffixed
     Seams::Information(this, QStringLiteral("Clear"), QStringLiteral("Clear trip"), QMessageBox::Ok);
 }
 

@@ -4,15 +4,16 @@
 // name (SendCommand), the signals through which commands leave a page and the slots through which
 // routed replies come back.
 //
-// GetConfigData takes (MainWindow* window, const QString& text) for every page; the text is unused
-// and callers pass an empty one.
+// The pages see the adapter facade as BaseDongle (its polling-unit signals) and the main window as
+// ConfigHandOver (where GetConfigData hands in a section of the file being saved), so a page links
+// nothing of the shell. GetConfigData's text is unused; callers pass an empty one.
 
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
 
-class Dongle;
-class MainWindow;
+class BaseDongle;
+class ConfigHandOver;
 
 // The metatype of BaseContentWidgets* (carried by the polling-unit signals) belongs to the wire layer.
 #include "BaseContentWidgetsPtr.h"
@@ -30,14 +31,14 @@ public:
     void SendCommand(QString name, QByteArray param = QByteArray(), bool reconnect = false);
 
     QString GetName() const;
-    Dongle *GetDongle() const { return dongle; }
+    BaseDongle *GetDongle() const { return dongle; }
 
     virtual void InitPage() = 0;
     virtual void ResetPage() = 0;
-    virtual void SetDongle(Dongle *dongle) = 0;
+    virtual void SetDongle(BaseDongle *dongle) = 0;
     virtual void EnterPage() = 0;
     virtual void LeavePage() = 0;
-    virtual void GetConfigData(MainWindow *window, const QString &text);
+    virtual void GetConfigData(ConfigHandOver *window, const QString &text);
     virtual void SetConfigData(const QString &text);
     virtual void WriteAllGroups();
     virtual void ReadAllGroups();
@@ -64,5 +65,5 @@ protected:
     bool loaded = false;
     bool readPending = false;
     QString name;
-    Dongle *dongle = nullptr; // not owned
+    BaseDongle *dongle = nullptr; // the adapter facade; not owned
 };

@@ -1,10 +1,12 @@
 #include "Seams.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QSound>
 #include <QThread>
+#include <QUrl>
 
 namespace Seams {
 namespace {
@@ -30,6 +32,12 @@ FileDialogChooser &fileChooser()
 SoundPlayer &soundPlayer()
 {
     static SoundPlayer fn;
+    return fn;
+}
+
+UrlOpener &urlOpener()
+{
+    static UrlOpener fn;
     return fn;
 }
 
@@ -129,8 +137,18 @@ void SetSoundPlayer(SoundPlayer player) { soundPlayer() = std::move(player); }
 
 QString WarningSoundPath() { return QDir::currentPath() + QStringLiteral("/WindowsDing.wav"); }
 
+bool OpenUrl(const QUrl &url)
+{
+    if (urlOpener())
+        return urlOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void SetUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
+
 void ResetAll()
 {
+    urlOpener() = nullptr;
     pauseFn() = nullptr;
     boxRunner() = nullptr;
     fileChooser() = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
-// Seams for the pages: the short pauses of the GUI thread, modal message boxes, file dialogs and the
-// warning sound all go through these functions, which tests can replace. With nothing replaced
-// they behave as the program needs (QThread::msleep, QMessageBox::exec, QFileDialog, QSound::play).
+// Seams for the pages: the short pauses of the GUI thread, modal message boxes, file dialogs, the
+// warning sound and the handing of a URL to the desktop all go through these functions, which tests
+// can replace. With nothing replaced they behave as the program needs (QThread::msleep,
+// QMessageBox::exec, QFileDialog, QSound::play, QDesktopServices::openUrl).
 //
 // GUI thread only. Each Set... with an empty function restores the default; ResetAll restores all.
 
@@ -10,6 +11,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QUrl;
 class QWidget;
 
 namespace Seams {
@@ -68,6 +70,14 @@ using SoundPlayer = std::function<void(const QString &path)>;
 void SetSoundPlayer(SoundPlayer player);
 // QDir::currentPath() + "/WindowsDing.wav", the file played before confirmations.
 QString WarningSoundPath();
+
+// --- URL opener ------------------------------------------------------------------------------
+// Hands a URL (a mailto: report, a web page) to the desktop's handler; true when it was taken.
+// Default: QDesktopServices::openUrl. A replacement records the URL and opens nothing, so no test
+// ever starts a mail program or a browser.
+bool OpenUrl(const QUrl &url);
+using UrlOpener = std::function<bool(const QUrl &url)>;
+void SetUrlOpener(UrlOpener opener);
 
 void ResetAll();
 

@@ -12,10 +12,10 @@ BikeAssistanceWidget::~BikeAssistanceWidget() { delete ui; }
 
 void BikeAssistanceWidget::InitPage() {}
 void BikeAssistanceWidget::ResetPage() {}
-void BikeAssistanceWidget::SetDongle(Dongle *) {}
+void BikeAssistanceWidget::SetDongle(BaseDongle *) {}
 void BikeAssistanceWidget::EnterPage() {}
 void BikeAssistanceWidget::LeavePage() {}
-void BikeAssistanceWidget::GetConfigData(MainWindow *, const QString &) {}
+void BikeAssistanceWidget::GetConfigData(ConfigHandOver *, const QString &) {}
 void BikeAssistanceWidget::SetConfigData(const QString &) {}
 void BikeAssistanceWidget::WriteAllGroups() {}
 void BikeAssistanceWidget::ReadAllGroups() {}

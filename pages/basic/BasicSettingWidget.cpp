@@ -12,10 +12,10 @@ BasicSettingWidget::~BasicSettingWidget() { delete ui; }
 
 void BasicSettingWidget::InitPage() {}
 void BasicSettingWidget::ResetPage() {}
-void BasicSettingWidget::SetDongle(Dongle *) {}
+void BasicSettingWidget::SetDongle(BaseDongle *) {}
 void BasicSettingWidget::EnterPage() {}
 void BasicSettingWidget::LeavePage() {}
-void BasicSettingWidget::GetConfigData(MainWindow *, const QString &) {}
+void BasicSettingWidget::GetConfigData(ConfigHandOver *, const QString &) {}
 void BasicSettingWidget::SetConfigData(const QString &) {}
 void BasicSettingWidget::WriteAllGroups() {}
 void BasicSettingWidget::ReadAllGroups() {}

@@ -14,10 +14,10 @@ public:
 
     void InitPage() override;
     void ResetPage() override;
-    void SetDongle(Dongle *dongle) override;
+    void SetDongle(BaseDongle *dongle) override;
     void EnterPage() override;
     void LeavePage() override;
-    void GetConfigData(MainWindow *window, const QString &text) override;
+    void GetConfigData(ConfigHandOver *window, const QString &text) override;
     void SetConfigData(const QString &text) override;
     void WriteAllGroups() override;
     void ReadAllGroups() override;

@@ -12,10 +12,10 @@ RidingFeelingWidget::~RidingFeelingWidget() { delete ui; }
 
 void RidingFeelingWidget::InitPage() {}
 void RidingFeelingWidget::ResetPage() {}
-void RidingFeelingWidget::SetDongle(Dongle *) {}
+void RidingFeelingWidget::SetDongle(BaseDongle *) {}
 void RidingFeelingWidget::EnterPage() {}
 void RidingFeelingWidget::LeavePage() {}
-void RidingFeelingWidget::GetConfigData(MainWindow *, const QString &) {}
+void RidingFeelingWidget::GetConfigData(ConfigHandOver *, const QString &) {}
 void RidingFeelingWidget::SetConfigData(const QString &) {}
 void RidingFeelingWidget::WriteAllGroups() {}
 void RidingFeelingWidget::ReadAllGroups() {}

@@ -13,7 +13,7 @@ ServiceWidget::~ServiceWidget() { delete ui; }
 
 void ServiceWidget::InitPage() {}
 void ServiceWidget::ResetPage() {}
-void ServiceWidget::SetDongle(Dongle *d) { dongle = d; }
+void ServiceWidget::SetDongle(BaseDongle *d) { dongle = d; }
 void ServiceWidget::EnterPage() {}
 void ServiceWidget::LeavePage() {}
 void ServiceWidget::SetJumpButtonVisible(bool) {}

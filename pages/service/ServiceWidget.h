@@ -14,7 +14,7 @@ public:
 
     void InitPage() override;
     void ResetPage() override;
-    void SetDongle(Dongle *dongle) override;
+    void SetDongle(BaseDongle *dongle) override;
     void EnterPage() override;
     void LeavePage() override;
 

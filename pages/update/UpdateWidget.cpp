@@ -13,10 +13,10 @@ UpdateWidget::~UpdateWidget() { delete ui; }
 
 void UpdateWidget::InitPage() {}
 void UpdateWidget::ResetPage() {}
-void UpdateWidget::SetDongle(Dongle *d) { dongle = d; }
+void UpdateWidget::SetDongle(BaseDongle *d) { dongle = d; }
 void UpdateWidget::EnterPage() {}
 void UpdateWidget::LeavePage() {}
-void UpdateWidget::GetConfigData(MainWindow *, const QString &) {}
+void UpdateWidget::GetConfigData(ConfigHandOver *, const QString &) {}
 void UpdateWidget::SetConfigData(const QString &) {}
 void UpdateWidget::WriteAllGroups() {}
 void UpdateWidget::ReadAllGroups() {}

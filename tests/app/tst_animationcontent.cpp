@@ -2,6 +2,7 @@
 // the real page classes record every lifecycle call in one log.
 #include "AnimationContent.h"
 #include "AnimationTitle.h"
+#include "BaseDongle.h"
 #include "BasicSettingWidget.h"
 #include "BikeAssistanceWidget.h"
 #include "Globals.h"
@@ -22,7 +23,12 @@
 namespace {
 QStringList callLog;
 
-Dongle *fakeDongle() { return reinterpret_cast<Dongle *>(quintptr(0x1000)); } // never dereferenced
+// The facade as the pages see it; the stack only passes it on.
+BaseDongle *fakeDongle()
+{
+    static BaseDongle dongle;
+    return &dongle;
+}
 
 template <typename Page>
 class Recording : public Page
@@ -36,7 +42,7 @@ public:
     }
     void InitPage() override { callLog << tag + ".InitPage"; }
     void ResetPage() override { callLog << tag + ".ResetPage"; }
-    void SetDongle(Dongle *d) override
+    void SetDongle(BaseDongle *d) override
     {
         callLog << tag + (d == fakeDongle() ? ".SetDongle" : ".SetDongle(other)");
         Page::SetDongle(d);

@@ -43,7 +43,7 @@ public:
     }
     void InitPage() override {}
     void ResetPage() override {}
-    void SetDongle(Dongle *d) override { dongle = d; }
+    void SetDongle(BaseDongle *d) override { dongle = d; }
     void EnterPage() override {}
     void LeavePage() override {}
     void ReadAllGroups() override
@@ -61,7 +61,7 @@ public:
         *log << tag + ":load";
         loadedText = text;
     }
-    void GetConfigData(MainWindow *window, const QString &) override
+    void GetConfigData(ConfigHandOver *window, const QString &) override
     {
         *log << tag + ":save";
         window->GetBasicSettingConfig(section);

@@ -1,4 +1,5 @@
 // The "Parameters" page and the empty page skeletons' names.
+#include "BaseDongle.h"
 #include "ParametersWidget.h"
 
 #include <QLabel>
@@ -38,7 +39,8 @@ private slots:
         QSignalSpy b(&page, &BaseContentWidgets::PostWriteWithStrOneParam);
         QSignalSpy c(&page, &BaseContentWidgets::PostWriteByte);
         QSignalSpy d(&page, &BaseContentWidgets::PostReConnectWithDongle);
-        Dongle *dongle = reinterpret_cast<Dongle *>(quintptr(0x2000));
+        BaseDongle facade;
+        BaseDongle *dongle = &facade;
         page.InitPage();
         page.SetDongle(dongle);
         page.EnterPage();

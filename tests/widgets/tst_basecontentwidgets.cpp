@@ -1,8 +1,11 @@
 // BaseContentWidgets: SendCommand, ClearTrip, ReadConfigData, CheckLineEditsValid.
 #include "BaseContentWidgets.h"
+#include "DialogScripts.h"
 #include "Globals.h"
+#include "InstallationFile.h"
 #include "LineEditLimit.h"
 #include "Seams.h"
+#include "TempWorkDir.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -18,7 +21,7 @@ public:
     using BaseContentWidgets::BaseContentWidgets;
     void InitPage() override {}
     void ResetPage() override {}
-    void SetDongle(Dongle *d) override { dongle = d; }
+    void SetDongle(BaseDongle *d) override { dongle = d; }
     void EnterPage() override {}
     void LeavePage() override {}
 public slots:
@@ -101,41 +104,50 @@ private slots:
             QCOMPARE(spy.at(0).at(1).toByteArray(), sentParam);
     }
 
+    // Clear trip needs the "clear" guard: with it the command goes out unsuffixed, then the box;
+    // without it nothing goes out and the box names the setting instead of claiming a clear.
     void clearTrip_data()
     {
         QTest::addColumn<bool>("bravik");
-        QTest::newRow("first controller") << false;
-        QTest::newRow("second controller") << true;
+        QTest::addColumn<bool>("guard");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("first controller") << false << true << "Clear" << "Clear trip" << int(QMessageBox::Information);
+        QTest::newRow("second controller") << true << true << "Clear" << "Clear trip" << int(QMessageBox::Information);
+        QTest::newRow("guard missing") << false << false << "Error" << "\"guards/clear\" is missing"
+                                       << int(QMessageBox::Warning);
     }
 
     void clearTrip()
     {
         QFETCH(bool, bravik);
+        QFETCH(bool, guard);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        testsupport::TempWorkDir wd;
+        QVERIFY(testsupport::LoadSettings(wd.filePath("torvane.ini"),
+                                          guard ? testsupport::AllSettings() : testsupport::SettingsWithout("clear")));
         BravikMode = bravik;
         TestPage page;
-        QSignalSpy str(&page, &BaseContentWidgets::PostWriteWithStr);
-        QStringList order;
-        QString title, text;
-        QList<QMessageBox::StandardButton> buttons;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        connect(&page, &BaseContentWidgets::PostWriteWithStr, [&] { order << "sent"; });
-        Seams::SetMessageBoxRunner([&](QMessageBox &box) -> QAbstractButton * {
-            order << "box";
-            title = box.windowTitle();
-            text = box.text();
-            icon = box.icon();
-            for (QAbstractButton *b : box.buttons())
-                buttons << box.standardButton(b);
-            return box.button(QMessageBox::Ok);
+        testsupport::BoxRecorder boxes;
+        QStringList sent;
+        int boxesBeforeSend = -1;
+        connect(&page, &BaseContentWidgets::PostWriteWithStr, [&](const QString &name) {
+            sent << name;
+            boxesBeforeSend = boxes.boxes.size();
         });
         page.ClearTrip();
-        QCOMPARE(str.count(), 1);
-        QCOMPARE(str.at(0).at(0).toString(), QString("InitialClearTrip"));
-        QCOMPARE(order, QStringList({"sent", "box"}));
-        QCOMPARE(title, QString("Clear"));
-        QCOMPARE(text, QString("Clear trip"));
-        QCOMPARE(icon, QMessageBox::Information);
-        QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        BravikMode = false;
+        QCOMPARE(sent, guard ? QStringList{"InitialClearTrip"} : QStringList());
+        if (guard)
+            QCOMPARE(boxesBeforeSend, 0);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).title, title);
+        QVERIFY2(boxes.boxes.at(0).text.contains(text), qPrintable(boxes.boxes.at(0).text));
+        QCOMPARE(int(boxes.boxes.at(0).icon), icon);
+        QCOMPARE(boxes.boxes.at(0).buttons, QStringList{"OK"});
     }
 
     void readConfigData()

@@ -1,4 +1,6 @@
-// The seams that tests replace: pause, message box, file dialog, warning sound.
+// The seams that tests replace: pause, message box, file dialog, warning sound, URL opener; and the
+// shared recorders of tests/support that replace them.
+#include "DialogScripts.h"
 #include "Seams.h"
 
 #include <QDir>
@@ -130,6 +132,58 @@ private slots:
         QCOMPARE(played, QStringList{QDir::currentPath() + "/WindowsDing.wav"});
         Seams::ResetAll();
         Seams::PlayWarningSound("/nonexistent/WindowsDing.wav"); // default: a missing file plays nothing
+    }
+
+    // A report's mailto address reaches the recorder whole, and no mail program starts: the
+    // desktop handler is not called while the recorder is installed, nor after a reset to it.
+    void urlOpenerRecords()
+    {
+        const QUrl report("mailto:service@example.invalid?subject=Error report&body=E1%0AE2");
+        {
+            testsupport::UrlRecorder urls;
+            QVERIFY(Seams::OpenUrl(report));
+            urls.SetAccepted(false);
+            QVERIFY(!Seams::OpenUrl(QUrl("https://example.invalid/")));
+            QCOMPARE(urls.urls, QList<QUrl>({report, QUrl("https://example.invalid/")}));
+            QCOMPARE(urls.urls.at(0).toString(QUrl::FullyEncoded), report.toString(QUrl::FullyEncoded));
+        }
+        QList<QUrl> seen;
+        Seams::SetUrlOpener([&](const QUrl &u) { seen << u; return true; });
+        QVERIFY(Seams::OpenUrl(report));
+        QCOMPARE(seen.size(), 1);
+    }
+
+    // The recorder closes each box with the button asked for: by text, by role, by standard button,
+    // else the first; an answer that fits no button is reported, not guessed.
+    void boxRecorderChoosesButtons()
+    {
+        testsupport::BoxRecorder boxes;
+        boxes.Answer("Stop");
+        boxes.Answer(QMessageBox::ApplyRole);
+        boxes.Answer(QMessageBox::Cancel);
+        boxes.Answer("Yes");
+        boxes.Answer("Retry");
+        auto confirmStop = [] {
+            QMessageBox box;
+            box.setWindowTitle("Auto learn warning");
+            box.addButton("Confirm", QMessageBox::ApplyRole);
+            QPushButton *stop = box.addButton("Stop", QMessageBox::AcceptRole);
+            QAbstractButton *clicked = Seams::RunMessageBox(box);
+            return clicked == stop ? QString("Stop") : clicked ? clicked->text() : QString();
+        };
+        QCOMPARE(confirmStop(), QString("Stop"));
+        QCOMPARE(confirmStop(), QString("Confirm"));
+        QCOMPARE(Seams::Question(nullptr, "Report", "x", QMessageBox::Apply | QMessageBox::Cancel), QMessageBox::Cancel);
+        QCOMPARE(Seams::Question(nullptr, "Q", "x"), QMessageBox::Yes);
+        QCOMPARE(Seams::Warning(nullptr, "W", "x"), QMessageBox::NoButton);
+        QCOMPARE(Seams::Warning(nullptr, "Error", "x", QMessageBox::Ok | QMessageBox::Cancel), QMessageBox::Ok);
+        QCOMPARE(boxes.Titles(), QStringList({"Auto learn warning", "Auto learn warning", "Report", "Q", "W", "Error"}));
+        QStringList buttons = boxes.boxes.at(0).buttons;
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"Confirm", "Stop"}));
+        QCOMPARE(boxes.boxes.at(4).clicked, QString());
+        QCOMPARE(boxes.Unmatched().size(), 1);
+        QVERIFY(boxes.Unmatched().at(0).contains("Retry"));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "ByteHelpers.h"
 #include "InstallSettings.h"
+#include "NumberText.h"
 
 namespace HiddenCommands {
 
@@ -42,7 +43,7 @@ std::optional<QByteArray> Parameter(Write write, qint64 value, bool flag)
 
 qint64 ScaledInput(const QString &text, double scale)
 {
-    return ScaledToInteger(text.toDouble(), scale);
+    return NumberText::Scaled(text, scale).value_or(0);
 }
 
 } // namespace HiddenCommands

@@ -1,7 +1,8 @@
 #pragma once
 // The 8-byte parameters of the hidden service writes: where each write puts its value, its
 // guard from the installation settings and its flag. Values are little-endian; decimal inputs are
-// scaled with the shared scaled-number conversion (ScaledToInteger).
+// read with NumberText and scaled with the shared scaled-number conversion (ScaledToInteger). The
+// hidden-functions dialog sends all six; the service page's no-load test reuses the IQ command.
 //
 //   command                     guard (setting, bytes)   value (bytes)    flag
 //   InitialIQCommand            iq_tag, d0-d3            current x 100, d4-d5
@@ -38,8 +39,8 @@ inline constexpr double WeakingScale = 1048576.0;   // 2^20
 // when the guard is absent from the installation settings.
 std::optional<QByteArray> Parameter(Write write, qint64 value, bool flag = false);
 
-// The integer a decimal input text stands for: the text in the C locale, times scale, by the shared
-// scaled-number conversion.
+// The integer a decimal input text stands for: NumberText::Scaled, 0 for a refused text (the
+// callers validate the field first).
 qint64 ScaledInput(const QString &text, double scale);
 
 } // namespace HiddenCommands

@@ -1,0 +1,5 @@
+#include "BaseDongle.h"
+
+BaseDongle::BaseDongle(QObject *parent) : QObject(parent) {}
+
+BaseDongle::~BaseDongle() = default;
