@@ -110,7 +110,7 @@ private slots:
         QTest::addColumn<quint32>("id");
         QTest::addColumn<QString>("note");
         QTest::newRow("absent display") << quint32(0x301) << "display is absent";
-        QTest::newRow("control command") << quint32(0x1F7) << "control InitialDefaultValue";
+        QTest::newRow("control command without an effect") << quint32(0x601) << "control InitialEnterTestCode";
         QTest::newRow("command nobody knows") << quint32(0x1FF) << "unknown command 0x1FF";
         QTest::newRow("read without a stored answer") << quint32(0x110) << "no stored answer";
     }
@@ -139,6 +139,14 @@ private slots:
         QTest::newRow("odd hex") << QByteArray(R"({"values": {"0x149": "0"}})") << "\"0x149\"";
         QTest::newRow("unknown node") << QByteArray(R"({"nodes": {"motor": true}})") << "unknown node \"motor\"";
         QTest::newRow("periodic too fast") << QByteArray(R"({"periodic": [{"id": "0x18A", "intervalMs": 1}]})") << "intervalMs";
+        QTest::newRow("periodic stopped outside a timeline") << QByteArray(R"({"periodic": [{"id": "0x18A", "intervalMs": 0}]})") << "intervalMs";
+        QTest::newRow("null value outside values") << QByteArray(R"({"autolearn": {"stages": [{"stage": 3, "values": {"0x1FB": null}}]}})") << "\"0x1FB\"";
+        QTest::newRow("guard role nobody checks") << QByteArray(R"({"guards": {"write_everything": "5A"}})") << "unknown role \"write_everything\"";
+        QTest::newRow("guard not hex") << QByteArray(R"({"guards": {"write_general": "5G"}})") << "\"write_general\"";
+        QTest::newRow("auto-learn stage without code") << QByteArray(R"({"autolearn": {"stages": [{"answer": "00"}]}})") << "\"stage\"";
+        QTest::newRow("auto-learn frame without id") << QByteArray(R"({"autolearn": {"stages": [{"stage": 3, "frames": [{"data": "00"}]}]}})") << "\"id\"";
+        QTest::newRow("timeline step without time") << QByteArray(R"({"timeline": [{"values": {}}]})") << "atMs";
+        QTest::newRow("base that is not there") << QByteArray(R"({"base": "no-such-scenario.json"})") << "no-such-scenario.json";
     }
     void scenarioErrors()
     {
@@ -165,6 +173,51 @@ private slots:
         QCOMPARE(s.values.value(ValueKey(0x1271, 2)), hex("0003020000000000"));
         QCOMPARE(s.values.value(ValueKey(0x2A8)), hex("0200000000000000"));   // given, not mirrored over
         QCOMPARE(s.probeAnswerId, hex("FFFF0000"));
+    }
+
+    // A scenario built on another: its values replace the base's (with their mirror copies), a
+    // null removes one value, the rest of the base stays.
+    void scenarioOnABase()
+    {
+        QTemporaryDir dir;
+        QFile base(dir.filePath(QStringLiteral("base.json")));
+        QVERIFY(base.open(QIODevice::WriteOnly));
+        base.write(R"({"values": {"0x130": "BC 02", "0x132": "FA 00", "0x280": "text:0102031C"},
+                       "mirror": {"secondController": true, "extensionBattery": true},
+                       "periodic": [{"id": "0x18A", "intervalMs": 500}]})");
+        base.close();
+        Scenario s;
+        QString error;
+        QVERIFY2(ParseScenario(R"({"base": "base.json", "values": {"0x130": "00 03", "0x132": null, "0x2A0": null}})", &s, &error,
+                               dir.path()),
+                 qPrintable(error));
+        QCOMPARE(s.values.value(ValueKey(0x130)), hex("0003000000000000"));
+        QCOMPARE(s.values.value(ValueKey(0x1130)), hex("0003000000000000"));   // the mirror copy follows
+        QVERIFY(!s.values.contains(ValueKey(0x132)));
+        QVERIFY(s.values.contains(ValueKey(0x1132)));   // only the named form goes
+        QVERIFY(!s.values.contains(ValueKey(0x2A0)));
+        QVERIFY(s.values.contains(ValueKey(0x280)));
+        QCOMPARE(s.periodic.size(), 1);
+    }
+
+    // The guards of an installation file, read by the bike's own reader: codes as text, guards
+    // as bytes; a malformed value is left out.
+    void guardsFromAnInstallationFile()
+    {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath(QStringLiteral("torvane.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[access]\nroot_code=RT0000\n[guards]\nwrite_general=5A\nwake=11 22 33 44\nclear=0xC1\nlock=zz\n");
+        ini.close();
+        QHash<QString, QByteArray> g;
+        QString error;
+        QVERIFY2(LoadGuards(ini.fileName(), &g, &error), qPrintable(error));
+        QCOMPARE(g.value(QStringLiteral("root_code")), QByteArray("RT0000"));
+        QCOMPARE(g.value(QStringLiteral("write_general")), hex("5A"));
+        QCOMPARE(g.value(QStringLiteral("wake")), hex("11223344"));
+        QCOMPARE(g.value(QStringLiteral("clear")), hex("C1"));
+        QVERIFY(!g.contains(QStringLiteral("lock")));
+        QVERIFY(!LoadGuards(dir.filePath(QStringLiteral("missing.ini")), &g, &error));
     }
 
     // The demo bike answers every read command of the catalogue, for the second controller and

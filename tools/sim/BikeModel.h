@@ -4,6 +4,7 @@
 // guards it with its lock.
 
 #include "Scenario.h"
+#include "SimCommands.h"
 
 #include <QHash>
 #include <QStringList>
@@ -30,9 +31,12 @@ public:
     struct Answer {
         quint32 id;
         QByteArray data;
+        int delayMs = 0;                     // a device that takes its time (an auto-learn stage)
+        QHash<quint64, QByteArray> store;    // stored as the answer goes out (what the stage measured)
     };
     struct Outcome {
         QVector<Answer> answers;
+        QVector<TimedFrame> frames;   // frames of the node's own, timed from the command
         QStringList notes;
     };
 
@@ -43,11 +47,23 @@ public:
 
     QByteArray Value(quint32 id, int index = -1) const;   // empty when none stored
     void SetValue(quint32 id, const QByteArray &data, int index = -1);
+    // The node then leaves that read (or that index) unanswered.
+    void RemoveValue(quint32 id, int index = -1);
+    void StoreAll(const QHash<quint64, QByteArray> &values);
     void SetPresent(Node node, bool on) { present[int(node)] = on; }
     bool IsPresent(Node node) const { return present[int(node)]; }
+    void SetGuards(const QHash<QString, QByteArray> &values) { guards = values; }
 
 private:
+    // The guards of a command that differ from the installation's; empty when it may be obeyed.
+    QStringList WrongGuards(quint32 normal, const QByteArray &data) const;
+    void Apply(const Effect &effect, const Address &address, const QByteArray &data, QStringList *notes);
+    void Autolearn(quint32 id, const Address &address, const QByteArray &data, Outcome *out) const;
+
     QHash<quint64, QByteArray> memory;
+    QHash<quint64, QByteArray> factory;   // the scenario's values, for the defaults command
+    QHash<QString, QByteArray> guards;
+    QHash<int, AutolearnStage> autolearn;
     bool present[NodeCount] = {true, true, true, true, true};
     bool ackWrites = false;
 };

@@ -18,6 +18,8 @@ int DisplayNode::SequenceErrors() const { return Locked(sequenceErrors); }
 
 bool DisplayNode::Ended() const { return Locked(ended); }
 
+bool DisplayNode::GaveUp() const { return Locked(gaveUp); }
+
 bool DisplayNode::HandleFrame(const WireFrame &f, SimContext &c)
 {
     if (c.generation() != Generation::New || f.command != 0x10 || f.format != 0x01 || (f.id & 0xFFFF0000u) != Base)
@@ -34,7 +36,7 @@ bool DisplayNode::HandleFrame(const WireFrame &f, SimContext &c)
         expectedFrames = 0;
         sequences.clear();
         sequenceErrors = 0;
-        updated = ended = false;
+        updated = ended = gaveUp = false;
         Event(c, QStringLiteral("start"));
         SendState(c, 0x00);
     } else if (f.id == idOf(5) && started) {
@@ -49,8 +51,16 @@ bool DisplayNode::HandleFrame(const WireFrame &f, SimContext &c)
             if (expectedFrames == 0)
                 Validate(ctx);
         });
+    } else if (gaveUp) {
+        Event(c, QStringLiteral("frame 0x%1 after giving up: ignored").arg(f.id, 8, 16, QLatin1Char('0')));
     } else if (f.id == idOf(7) && started) {
         const int n = CountDataFrame();
+        if (options.giveUpAtFrame > 0 && n == options.giveUpAtFrame) {
+            gaveUp = true;
+            Event(c, QStringLiteral("gives up at image frame %1").arg(n));
+            SendState(c, 0x15);
+            return true;
+        }
         const int sequence = at(f.data, 0) | at(f.data, 1) << 8;
         if (sequence != sequences.size()) {
             ++sequenceErrors;

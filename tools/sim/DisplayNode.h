@@ -8,7 +8,8 @@
 // acknowledgement; each image frame with an acknowledgement carrying, in data bytes 0-1, the number
 // of image frames received so far. After the last image frame it reports state 3, then state 4,
 // and takes the end frame. Frames with a wrong marker are ignored; sequence numbers out of order are
-// counted.
+// counted. A display that gives up (`giveUpAtFrame`) reports state 0x15 instead of acknowledging that
+// image frame and ignores everything until the next start.
 
 #include "TransferFaults.h"
 
@@ -24,6 +25,7 @@ public:
         QByteArray endMarker;
         int eraseMs = 10;
         int validateMs = 10;
+        int giveUpAtFrame = 0;   // image frame N (from 1) is answered with state 0x15; 0: never
     };
     explicit DisplayNode(const Options &options);
 
@@ -34,6 +36,7 @@ public:
     QList<int> Sequences() const;    // the sequence numbers received, in order
     int SequenceErrors() const;
     bool Ended() const;              // the end frame came after state 4
+    bool GaveUp() const;             // state 0x15 was reported
 
 private:
     void SendState(SimContext &c, quint8 state);
@@ -49,6 +52,7 @@ private:
     int sequenceErrors = 0;
     bool updated = false;
     bool ended = false;
+    bool gaveUp = false;
 };
 
 } // namespace sim

@@ -138,12 +138,12 @@ QVector<CommandRule> build()
         W(0x139, "InitialWRVoltageUnderLimit", 0x137, {{0, 0, 6}}),
         W(0x13B, "InitialWRLimitTempMotor", 0x13A, {{0, 0, 3}}),
         W(0x13C, "InitialWRLimitTempMcu", 0x13A, {{0, 3, 3}}),
-        W(0x13E, "InitialWRNumberOfAssistance", 0),
+        W(0x13E, "InitialWRNumberOfAssistance", 0x18A, {{0, 6, 1}}),   // the level the speed frame reports
         W(0x13F, "InitialWRUnitSetting", 0),
         W(0x141, "InitialWRAutoRegen", 0x140, {{0, 0, 4}}),
         W(0x145, "InitialWROnLoadJudgeLimit", 0x144, {{0, 0, 1}}),
         W(0x14A, "InitialWRCANSetting", 0x149),
-        W(0x14D, "InitialBikeODO", 0),
+        W(0x14D, "InitialBikeODO", 0x18A, {{0, 4, 2}}),          // the odometer of the speed frame
         W(0x151, "InitialWRTorqueTuneSetting1", 0x150, {{0, 0, 2}}),
         W(0x152, "InitialWRTorqueTuneSetting2", 0x150, {{0, 2, 6}}),
         W(0x158, "InitiaWRBasicModeSetting", 0x152, {{1, 0, 6}}, Selector::ModeRead),
@@ -182,7 +182,7 @@ QVector<CommandRule> build()
         W(0x1E4, "InitialWRLs", 0x1E2, {{0, 4, 4}}),
         W(0x1E6, "InitialWRMFWeaking", 0x1E5, {{0, 0, 5}}),
         W(0x1E8, "InitialWRMF2Weaking", 0x1E7, {{0, 0, 4}}),
-        W(0x1F6, "InitialIQCommand", 0),
+        W(0x1F6, "InitialIQCommand", 0x184, {{4, 2, 2}}),       // the no-load motor turns at the IQ value in RPM
         W(0x1F9, "InitialWRTSFilterSetting", 0x1F8, {{0, 0, 2}}),
         W(0x213, "InitialWRBrakeRLimit1", 0x210, {{0, 0, 4}}),
         W(0x214, "InitialWRBrakeRLimit2", 0x210, {{0, 4, 4}, {4, 5, 1, 0x211}}),
@@ -199,7 +199,8 @@ QVector<CommandRule> build()
         I(0x296, "InitialRDBMSFaultCmd", 0x297, 0, 4, 4),
         I(0x29C, "InitialRDBMSFaultSN", 0x29C, 0, 2, 1),
 
-        // control commands: no modelled effect yet.
+        // control commands: what they do is in the effect table below; answered only where the
+        // scenario stores a value (Read config data) or by the auto-learn.
         C(0x003, "InitialExitTestCode"),
         C(0x101, "InitialMCWakeup"),
         C(0x102, "InitialMCShutDownByte"),
@@ -217,6 +218,94 @@ QVector<CommandRule> build()
         C(0x29B, "InitialRDBMSShipMode"),
         C(0x601, "InitialEnterTestCode / InitialAutolearnZell"),
     };
+}
+
+Effect flag(quint32 command, quint32 read, int byte, quint8 mask, FlagValue value, int from, const char *why)
+{
+    Effect e{command, EffectKind::Flag};
+    e.read = read;
+    e.to = byte;
+    e.mask = mask;
+    e.flag = value;
+    e.from = from;
+    e.why = why;
+    return e;
+}
+
+Effect zero(quint32 command, quint32 read, int from, int length, const char *why)
+{
+    Effect e{command, EffectKind::Zero};
+    e.read = read;
+    e.to = from;
+    e.length = length;
+    e.why = why;
+    return e;
+}
+
+Effect restore(quint32 command, const char *why)
+{
+    Effect e{command, EffectKind::Restore};
+    e.why = why;
+    return e;
+}
+
+Effect motorParameter(quint32 command, int index, const char *why)
+{
+    Effect e{command, EffectKind::MotorParameter};
+    e.read = 0x271;
+    e.index = index;
+    e.why = why;
+    return e;
+}
+
+// The speed frame 0x18A: d2-d3 trip, d4-d5 odometer, d6 assistance level, d7 status bits (bit 0
+// locked, bit 5 miles).
+QVector<Effect> buildEffects()
+{
+    return {
+        flag(0x13F, 0x18A, 7, 0x20, FlagValue::FromData, 0, "unit: 0 km, 1 mile, in bit 5 of the speed frame's status"),
+        flag(0x103, 0x18A, 7, 0x01, FlagValue::Off, 0, "unlocked: bit 0 of the speed frame's status"),
+        flag(0x104, 0x18A, 7, 0x01, FlagValue::On, 0, "locked: bit 0 of the speed frame's status"),
+        zero(0x13D, 0x18A, 2, 2, "trip cleared"),
+        zero(0x1F2, 0x18A, 4, 2, "odometer cleared"),
+        zero(0x195, 0x190, 0, 8, "maximum values cleared"),
+        zero(0x195, 0x191, 0, 8, "maximum values cleared"),
+        zero(0x19A, 0x196, 0, 8, "error memory cleared"),
+        zero(0x19A, 0x197, 0, 8, "error memory cleared"),
+        zero(0x19A, 0x198, 0, 8, "error memory cleared"),
+        restore(0x1F7, "settings restored to the scenario's"),
+        motorParameter(0x1E3, 0, "Rs also in the motor-parameter chain"),
+        motorParameter(0x1E4, 1, "Ls also in the motor-parameter chain"),
+    };
+}
+
+GuardSpec guard(quint32 command, const char *role, int offset, int width) { return {command, role, offset, width}; }
+
+QVector<GuardSpec> buildGuards()
+{
+    QVector<GuardSpec> g;
+    // Byte 7 of the settings pages' writes and of the odometer write: the general write guard.
+    for (quint32 id : {0x123u, 0x131u, 0x133u, 0x135u, 0x138u, 0x139u, 0x13Bu, 0x13Cu, 0x13Fu, 0x141u, 0x145u,
+                       0x14Du, 0x151u, 0x152u, 0x158u, 0x15Au, 0x15Eu, 0x160u, 0x16Au, 0x16Cu, 0x170u, 0x172u,
+                       0x174u, 0x176u, 0x1A3u, 0x1A4u, 0x1A9u, 0x1AAu, 0x1ACu, 0x1AEu, 0x1B0u, 0x1C1u, 0x1C4u,
+                       0x1C7u, 0x1CAu, 0x1CEu, 0x1D1u, 0x1D7u, 0x213u, 0x214u, 0x218u, 0x219u, 0x21Bu})
+        g << guard(id, "write_general", 7, 1);
+    g << guard(0x1E1, "write_motor", 7, 1) << guard(0x1E3, "write_motor", 7, 1) << guard(0x1E4, "write_motor", 7, 1)
+      << guard(0x271, "write_motor", 3, 1)
+      << guard(0x1DF, "write_soc", 7, 1) << guard(0x188, "write_remaining", 7, 1) << guard(0x1F9, "write_filter_ratio", 7, 1)
+      << guard(0x1DA, "service_a", 7, 1) << guard(0x14A, "service_a", 7, 1) << guard(0x225, "service_a", 7, 1)
+      << guard(0x1E6, "service_b", 7, 1) << guard(0x1E8, "service_b", 7, 1)
+      << guard(0x13E, "assist_marker", 7, 1)
+      << guard(0x1C2, "direct_marker", 7, 1) << guard(0x1C5, "direct_marker", 7, 1)
+      << guard(0x1C8, "direct_marker", 7, 1) << guard(0x1CB, "direct_marker", 7, 1)
+      << guard(0x1F6, "iq_tag", 0, 4)
+      << guard(0x101, "wake", 0, 4) << guard(0x102, "shutdown", 0, 4) << guard(0x103, "unlock_code", 0, 6)
+      << guard(0x104, "lock", 0, 4) << guard(0x13D, "clear", 7, 1) << guard(0x195, "clear", 7, 1)
+      << guard(0x19A, "error_memory", 7, 1) << guard(0x1F1, "root_code", 0, 6)
+      << guard(0x1F2, "drive", 0, 4) << guard(0x1F2, "drive", 4, 4)
+      << guard(0x1F7, "defaults", 0, 4) << guard(0x1FD, "autolearn", 0, 4) << guard(0x29B, "ship_mode", 0, 4)
+      << guard(0x601, "maker_tag", 0, 4) << guard(0x601, "test", 4, 1) << guard(0x161, "enter", 0, 4);
+    return g;
 }
 
 } // namespace
@@ -237,6 +326,79 @@ const CommandRule *FindRule(quint32 id)
         return h;
     }();
     return index.value(id, nullptr);
+}
+
+const QVector<Effect> &EffectTable()
+{
+    static const QVector<Effect> table = buildEffects();
+    return table;
+}
+
+QVector<Effect> EffectsOf(quint32 command)
+{
+    QVector<Effect> out;
+    for (const Effect &e : EffectTable())
+        if (e.command == command)
+            out << e;
+    return out;
+}
+
+const QVector<GuardSpec> &GuardTable()
+{
+    static const QVector<GuardSpec> table = buildGuards();
+    return table;
+}
+
+QVector<GuardSpec> GuardsOf(quint32 command)
+{
+    QVector<GuardSpec> out;
+    for (const GuardSpec &g : GuardTable())
+        if (g.command == command)
+            out << g;
+    return out;
+}
+
+QStringList GuardRoles()
+{
+    QStringList roles;
+    for (const GuardSpec &g : GuardTable())
+        if (!roles.contains(QLatin1String(g.role)))
+            roles << QLatin1String(g.role);
+    return roles;
+}
+
+bool GuardRoleIsText(const QString &role)
+{
+    static const QStringList text = {QStringLiteral("unlock_code"), QStringLiteral("root_code"), QStringLiteral("ship_mode"),
+                                     QStringLiteral("maker_tag"), QStringLiteral("iq_tag")};
+    return text.contains(role);
+}
+
+const QVector<quint32> &SettingReads()
+{
+    static const QVector<quint32> reads = [] {
+        QVector<quint32> r;
+        const auto add = [&r](quint32 id) {
+            // The speed frame and the RPM answer are live values (trip, odometer, level, the
+            // no-load speed): defaults leave them.
+            if (id != 0 && id != 0x18A && id != 0x184 && !r.contains(id))
+                r << id;
+        };
+        for (const CommandRule &rule : CommandTable()) {
+            if (rule.kind != RuleKind::Write)
+                continue;
+            if (rule.selector == Selector::ModeRead) {
+                for (quint32 mode = 1; mode <= 5; ++mode)
+                    add(rule.read + mode);
+                continue;
+            }
+            add(rule.read);
+            for (const Span &s : rule.spans)
+                add(s.read);
+        }
+        return r;
+    }();
+    return reads;
 }
 
 } // namespace sim

@@ -5,6 +5,7 @@
 // extension-battery forms are derived by the bike model.
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace sim {
@@ -31,6 +32,45 @@ enum class Selector {
     ModeOffset,   // data byte 0 is a mode N (1-5): destination offsets move by N - 1
 };
 
+// What a command does to the bike besides storing its own data: a second answer it changes, a
+// state bit it sets, a counter it clears. Kept as a table of its own beside the command table
+// (`EffectTable`), one row per effect, so that a reader finds every side effect in one place.
+enum class EffectKind {
+    Flag,             // byte `to` of `read`: the bits of `mask` set or cleared (`flag`)
+    Zero,             // bytes [to, to + length) of `read` become 0
+    Restore,          // every setting of the node comes back as the scenario gave it
+    MotorParameter,   // write bytes 0-3 (millionths) become motor parameter `index` of the 0x271 chain
+};
+
+enum class FlagValue {
+    FromData,   // set when data byte `from` is not 0
+    On,
+    Off,
+};
+
+struct Effect {
+    quint32 command;   // the write or control command (first controller's identifier)
+    EffectKind kind;
+    quint32 read = 0;
+    int from = 0;
+    int to = 0;
+    int length = 0;
+    quint8 mask = 0;
+    FlagValue flag = FlagValue::FromData;
+    int index = 0;
+    const char *why = "";   // what it models, for the capture
+};
+
+// The guard a command carries: data bytes [offset, offset + width) must equal the installation's
+// value of `role` (its key in torvane.ini, such as "write_general" or "root_code"). A bike that
+// knows its guards ignores a command whose guard differs; without guards it takes everything.
+struct GuardSpec {
+    quint32 command;
+    const char *role;
+    int offset;
+    int width;
+};
+
 struct CommandRule {
     quint32 id;
     const char *name;
@@ -51,5 +91,17 @@ struct CommandRule {
 const QVector<CommandRule> &CommandTable();
 // The first row with this (first-controller) identifier, or nullptr.
 const CommandRule *FindRule(quint32 id);
+
+const QVector<Effect> &EffectTable();
+QVector<Effect> EffectsOf(quint32 command);
+
+const QVector<GuardSpec> &GuardTable();
+QVector<GuardSpec> GuardsOf(quint32 command);
+// Every role the guard table names, and whether its value is ASCII text (codes, tags) or hex bytes.
+QStringList GuardRoles();
+bool GuardRoleIsText(const QString &role);
+
+// The identifiers a write command can change (its paired reads): what the defaults command restores.
+const QVector<quint32> &SettingReads();
 
 } // namespace sim

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <random>
@@ -24,6 +25,7 @@ struct Simulator::Shared {
     Scenario scenario;
     Faults faults;
     int canCode = -1;
+    int eraseRequestsLeft = 0;   // erases still to be followed by the adapter's 0xE6 message
     QString slavePath;
     std::atomic<bool> plugged{false};
     Capture capture;
@@ -78,6 +80,55 @@ public:
         notifier = new QSocketNotifier(pty.master, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this] { ReadMaster(); });
         RebuildPeriodic();
+    }
+
+    // The scenario's timeline, counted from now (the scenario was just set, or the simulator started).
+    void StartTimeline()
+    {
+        qDeleteAll(timeline);
+        timeline.clear();
+        QVector<TimelineStep> steps;
+        {
+            QMutexLocker l(&shared->lock);
+            steps = shared->scenario.timeline;
+        }
+        for (const TimelineStep &step : steps) {
+            auto *t = new QTimer(this);
+            t->setSingleShot(true);
+            connect(t, &QTimer::timeout, this, [this, step] { RunStep(step); });
+            t->start(step.atMs);
+            timeline.append(t);
+        }
+    }
+
+    void RunStep(const TimelineStep &step)
+    {
+        {
+            QMutexLocker l(&shared->lock);
+            shared->model.StoreAll(step.values);
+            for (quint64 k : step.remove)
+                shared->model.RemoveValue(KeyId(k), KeyIndex(k));
+        }
+        for (const Periodic &p : step.periodic)
+            ChangePeriodic(p);
+        Note(QStringLiteral("timeline at %1 ms: %2 values stored, %3 removed, %4 periodic frames changed")
+                 .arg(step.atMs).arg(step.values.size()).arg(step.remove.size()).arg(step.periodic.size()));
+    }
+
+    // Adds, re-times or (interval 0) stops one periodic frame, in the scenario and on the bus.
+    void ChangePeriodic(const Periodic &change)
+    {
+        {
+            QMutexLocker l(&shared->lock);
+            QVector<Periodic> &list = shared->scenario.periodic;
+            auto it = std::find_if(list.begin(), list.end(), [&](const Periodic &p) { return p.id == change.id; });
+            if (it != list.end())
+                list.erase(it);
+            if (change.intervalMs > 0)
+                list.append(change);
+        }
+        if (shared->plugged)
+            RebuildPeriodic();
     }
 
     void Close(const QString &why)
@@ -209,6 +260,33 @@ private:
     // The old adapter also passes the hand-built frames with command byte 00.
     bool IsBusCommand(quint8 c) const { return c == 0x10 || (gen == Generation::Old && c == 0x00); }
 
+    // An erase of a firmware target: the adapter's own command E0, or on the new adapter the CAN
+    // frame to the erase identifier of a raw target kind.
+    bool IsErase(const WireFrame &f) const
+    {
+        if (f.command == 0xE0)
+            return true;
+        static const quint32 eraseIds[] = {0x05, 0x15, 0x45, 0x55, 0x75, 0x85, 0x95};
+        return gen == Generation::New && f.command == 0x10 && f.format == 0x01
+            && std::find(std::begin(eraseIds), std::end(eraseIds), f.id) != std::end(eraseIds);
+    }
+
+    // The new adapter asks for the erase again (message 0xE6, status in byte 2) when the scenario
+    // says so, for as many erases as it names.
+    void RequestEraseAgain()
+    {
+        int status = -1;
+        {
+            QMutexLocker l(&shared->lock);
+            if (gen != Generation::New || shared->scenario.eraseRequestStatus < 0 || shared->eraseRequestsLeft <= 0)
+                return;
+            --shared->eraseRequestsLeft;
+            status = shared->scenario.eraseRequestStatus;
+        }
+        Note(QStringLiteral("the adapter asks for the erase again (0xE6, status %1)").arg(status));
+        SendAdapter(0xE6, QByteArray(1, char(status)));
+    }
+
     void Process(const QByteArray &raw)
     {
         const WireFrame f = Decode(gen, raw);
@@ -224,9 +302,13 @@ private:
         }
         shared->Log(CaptureKind::Received, raw, Describe(f));
 
-        for (const auto &t : targets)
-            if (t->HandleFrame(f, *this))
+        for (const auto &t : targets) {
+            if (t->HandleFrame(f, *this)) {
+                if (IsErase(f))
+                    RequestEraseAgain();
                 return;
+            }
+        }
 
         if (IsBusCommand(f.command)) {
             if (gen == Generation::New && f.id == 0xFFFFFFFFu)
@@ -237,6 +319,8 @@ private:
                     return Note(QStringLiteral("no boot firmware in the scenario: unanswered"));
                 return SendBus(f.id, boot, f.format);
             }
+            if (IsErase(f))
+                RequestEraseAgain();
             BikeModel::Outcome out;
             {
                 QMutexLocker l(&shared->lock);
@@ -244,8 +328,22 @@ private:
             }
             for (const QString &n : out.notes)
                 Note(n);
-            for (const BikeModel::Answer &a : out.answers)
-                SendBus(a.id, a.data, gen == Generation::New ? f.format : 0x00);
+            const quint8 format = gen == Generation::New ? f.format : 0x00;
+            for (const BikeModel::Answer &a : out.answers) {
+                if (a.delayMs == 0 && a.store.isEmpty()) {
+                    SendBus(a.id, a.data, format);
+                    continue;
+                }
+                After(a.delayMs, [this, a, format](SimContext &) {
+                    {
+                        QMutexLocker l(&shared->lock);
+                        shared->model.StoreAll(a.store);
+                    }
+                    SendBus(a.id, a.data, format);
+                });
+            }
+            for (const TimedFrame &t : out.frames)
+                After(t.delayMs, [t](SimContext &c) { c.SendBus(t.id, t.data, 0x01); });
             return;
         }
 
@@ -266,6 +364,20 @@ private:
         }
         if (gen == Generation::Old && f.command == 0xF2)
             return SendAdapter(0xF3, QByteArray(6, '\0') + Firmware(false));
+        if (gen == Generation::New && f.command == 0x14) {
+            // The adapter's check of a file version: byte 2 carries its verdict (1: accepted).
+            int status = 1;
+            {
+                QMutexLocker l(&shared->lock);
+                status = shared->scenario.switchStatus;
+            }
+            Note(QStringLiteral("file-version check: status %1").arg(status));
+            return SendAdapter(0x14, QByteArray(1, char(status)) + QByteArray(5, '\0') + f.data);
+        }
+        if (gen == Generation::New && f.command == 0x29)
+            return SendAdapter(0x29, QByteArray(5, '\0') + QByteArray(1, '\x01'));   // byte 7 = 01: the adapter is there
+        if (f.command == 0xE0 && IsErase(f))
+            return RequestEraseAgain();
 
         Note(QStringLiteral("adapter command 0x%1 not modelled: unanswered").arg(f.command, 2, 16, QLatin1Char('0')));
     }
@@ -344,6 +456,7 @@ private:
     std::mt19937 rng;
     QSocketNotifier *notifier = nullptr;
     QList<QTimer *> periodic;
+    QList<QTimer *> timeline;
     std::vector<std::shared_ptr<TransferTarget>> targets;
     quint64 received = 0;
     quint64 answers = 0;
@@ -384,6 +497,7 @@ bool Simulator::Start(QString *error)
         for (auto &t : pendingTargets)
             engine->AddTarget(t);
         engine->Attach();
+        engine->StartTimeline();
     });
     pendingTargets.clear();
     return true;
@@ -440,10 +554,12 @@ void Simulator::SetScenario(const Scenario &scenario)
         QMutexLocker l(&shared->lock);
         shared->scenario = scenario;
         shared->model.SetScenario(scenario);
+        shared->eraseRequestsLeft = scenario.eraseRequests;
     }
     RunOnEngine([this] {
         if (shared->plugged)
             engine->RebuildPeriodic();
+        engine->StartTimeline();
     });
 }
 
@@ -463,6 +579,32 @@ void Simulator::SetValue(quint32 id, const QByteArray &data, int index)
 {
     QMutexLocker l(&shared->lock);
     shared->model.SetValue(id, data, index);
+}
+
+void Simulator::RemoveValue(quint32 id, int index)
+{
+    QMutexLocker l(&shared->lock);
+    shared->model.RemoveValue(id, index);
+}
+
+void Simulator::SetPeriodic(quint32 id, int intervalMs)
+{
+    const Periodic change{id, qMax(0, intervalMs)};
+    if (!RunOnEngine([this, change] { engine->ChangePeriodic(change); })) {
+        // Not started yet: the scenario takes the change.
+        QMutexLocker l(&shared->lock);
+        QVector<Periodic> &list = shared->scenario.periodic;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Periodic &p) { return p.id == id; }), list.end());
+        if (change.intervalMs > 0)
+            list.append(change);
+    }
+}
+
+void Simulator::SetGuards(const QHash<QString, QByteArray> &guards)
+{
+    QMutexLocker l(&shared->lock);
+    shared->scenario.guards = guards;
+    shared->model.SetGuards(guards);
 }
 
 void Simulator::SetNodePresent(Node node, bool present)

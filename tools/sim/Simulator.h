@@ -79,6 +79,12 @@ public:
     Scenario CurrentScenario() const;
     QByteArray Value(quint32 id, int index = -1) const;
     void SetValue(quint32 id, const QByteArray &data, int index = -1);
+    // The node stops answering that read (or that index of an indexed request).
+    void RemoveValue(quint32 id, int index = -1);
+    // Adds or re-times a frame the bus sends by itself every `intervalMs`; 0 stops it.
+    void SetPeriodic(quint32 id, int intervalMs);
+    // The guard values the bike checks, by role (SimCommands.h); empty: it takes every command.
+    void SetGuards(const QHash<QString, QByteArray> &guards);
     void SetNodePresent(Node node, bool present);
     void SetProbeAnswerId(const QByteArray &fourBytes);   // old adapter, bytes 4-7 of the 0xF1 answer
     int CanBitRateCode() const;   // the last SetBaudRate code received (new adapter), -1 before any

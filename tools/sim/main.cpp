@@ -73,6 +73,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("transfer"), QStringLiteral("Add the firmware-transfer target of update kind N (repeatable): raw target, CANopen node (7, 8, 9, 12) or display (11)."), QStringLiteral("N")},
         {QStringLiteral("maker-tag"), QStringLiteral("The maker tag the CANopen nodes check (4 characters; default: any)."), QStringLiteral("TAG")},
         {QStringLiteral("display-markers"), QStringLiteral("The display's start and end markers, 8 bytes of hex each."), QStringLiteral("START,END")},
+        {QStringLiteral("display-give-up"), QStringLiteral("Kind 11: the display reports state 0x15 at image frame N and stops."), QStringLiteral("N")},
+        {QStringLiteral("installation"), QStringLiteral("The program's installation file (torvane.ini): the bike then obeys only commands with its guard values."), QStringLiteral("FILE")},
     });
     p.process(app);
 
@@ -111,6 +113,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "torvane-sim: %s\n", qPrintable(error));
         return 2;
     }
+    if (p.isSet(QStringLiteral("installation"))) {
+        QHash<QString, QByteArray> guards;
+        if (!sim::LoadGuards(p.value(QStringLiteral("installation")), &guards, &error)) {
+            std::fprintf(stderr, "torvane-sim: %s\n", qPrintable(error));
+            return 2;
+        }
+        for (auto it = guards.begin(); it != guards.end(); ++it)
+            scenario.guards.insert(it.key(), it.value());
+    }
+    int giveUpAt = 0;
+    if (!intOption(p, QStringLiteral("display-give-up"), &giveUpAt))
+        return 2;
     if (p.isSet(QStringLiteral("probe-id"))) {
         if (!sim::ParseValue(p.value(QStringLiteral("probe-id")), &scenario.probeAnswerId, 4)) {
             std::fprintf(stderr, "torvane-sim: --probe-id needs up to 4 bytes of hex\n");
@@ -145,6 +159,7 @@ int main(int argc, char *argv[])
         } else if (ok && o.generation == sim::Generation::New && kind == 11) {
             const QStringList markers = p.value(QStringLiteral("display-markers")).split(QLatin1Char(','));
             sim::DisplayNode::Options d;
+            d.giveUpAtFrame = giveUpAt;
             bool startOk = false, endOk = false;
             if (markers.size() == 2) {
                 d.startMarker = sim::ParseHex(markers.at(0), &startOk);
