@@ -6,8 +6,13 @@
 #include "NamedCommand.h"
 
 #include <QDebug>
+#include <QTimer>
 
-BaseDispatch::BaseDispatch(QObject *parent, DispatchOwner *o) : QObject(parent), owner(o) {}
+BaseDispatch::BaseDispatch(QObject *parent, DispatchOwner *o) : QObject(parent), owner(o), stepClock(new QTimer(this))
+{
+    stepClock->setSingleShot(true);
+    connect(stepClock, &QTimer::timeout, this, &BaseDispatch::StepTimedOut);
+}
 
 QByteArray BaseDispatch::CreateChunkFrame(QByteArray)
 {
@@ -64,16 +69,21 @@ void BaseDispatch::StepRawTransfer(RawAnswer answer, const QString &finishMethod
             const QByteArray finish = BuildFrameByMethod(finishMethod);
             if (owner && !finish.isEmpty())
                 owner->WriteByte(finish);
+            AwaitAnswer(RawVerdictMs);
             emit PostUpdateDataByteToView(true);
         } else {
             if (owner)
                 owner->WriteByte(frames.at(sentIndex));
+            AwaitAnswer(RawAnswerMs);
             ReportProgress(sentIndex);
         }
         break;
     case RawAnswer::Resend:
-        if (owner && sentIndex >= 0 && sentIndex < frames.size())
-            owner->WriteByte(frames.at(sentIndex));
+        if (sentIndex >= 0 && sentIndex < frames.size()) {
+            if (owner)
+                owner->WriteByte(frames.at(sentIndex));
+            AwaitAnswer(RawAnswerMs);
+        }
         break;
     case RawAnswer::Finished:
     case RawAnswer::None:
@@ -93,6 +103,7 @@ void BaseDispatch::ReportProgress(qint32 index)
 
 void BaseDispatch::ClearTransfer()
 {
+    StopStepClock();
     frames.clear();
     sentIndex = 0;
     frameCount = 0;
@@ -108,6 +119,34 @@ void BaseDispatch::FailTransfer(quint8 reason, const QByteArray &detail, const Q
     qWarning().noquote() << why;
     ClearTransfer();
     emit PostUpdateFinishState(FailureState(reason, detail));
+}
+
+void BaseDispatch::LimitStepTime(int ms)
+{
+    stepCapMs = qMax(0, ms);
+    if (stepClock->isActive())
+        AwaitAnswer(stepLimitMs);
+}
+
+void BaseDispatch::AwaitAnswer(int ms)
+{
+    stepLimitMs = ms;
+    stepClock->start(stepCapMs > 0 ? qMin(ms, stepCapMs) : ms);
+}
+
+void BaseDispatch::StopStepClock()
+{
+    stepClock->stop();
+}
+
+void BaseDispatch::StepTimedOut()
+{
+    if (!RawTransferPrepared())
+        return;
+    const QString why = sentIndex < frameCount
+        ? QStringLiteral("The target did not answer frame %1 of %2 in time; the update is stopped.").arg(sentIndex + 1).arg(frameCount)
+        : QStringLiteral("The target gave no verdict on the image in time; the update is stopped.");
+    FailTransfer(FailNoAnswer, QByteArray(1, char(sentIndex < frameCount ? 0x20 : 0x21)), why);
 }
 
 bool BaseDispatch::WriteQueueHead()

@@ -11,6 +11,7 @@
 #include <QString>
 
 class DispatchOwner;
+class QTimer;
 
 class BaseDispatch : public QObject
 {
@@ -36,6 +37,7 @@ public:
         FailToggle = 0x81,       // a segment answer carried the wrong toggle
         FailNoTarget = 0x82,     // this adapter has no target for the update kind
         FailBadImage = 0x83,     // an in-system-programming image without its length word
+        FailNoAnswer = 0x84,     // a step got no answer within its time; byte 4 tells which step
     };
     static QByteArray FailureState(quint8 reason, const QByteArray &detail = QByteArray());
 
@@ -56,6 +58,16 @@ public:
 
     // Largest display image: its 16-bit sequence numbers count 65,536 frames of 6 bytes.
     static constexpr int MaxDisplayImage = 65536 * 6;
+
+    // How long a raw target may take to answer a frame, and to give its verdict after the finish
+    // command (it checks and stores the image first). The erase before the first frame is the
+    // update page's to watch.
+    static constexpr int RawAnswerMs = 5000;
+    static constexpr int RawVerdictMs = 30000;
+
+    // Caps the time limit of every step at ms (0: each step's own limit) and restarts the clock of
+    // a step that is waiting, so that a stalled transfer can be ended without waiting it out.
+    Q_INVOKABLE void LimitStepTime(int ms);
 
 signals:
     void PostCancleCaculateProtocalTimeOut();
@@ -98,6 +110,13 @@ protected:
     // Writes the head of the queue and removes it; false (nothing written) on an empty queue.
     bool WriteQueueHead();
 
+    // The step clock: a transfer step that waits for an answer starts it; the answer moves the
+    // transfer on (and restarts or stops it); running out ends the transfer as failed.
+    void AwaitAnswer(int ms);
+    void StopStepClock();
+    // The clock ran out. Here: a raw transfer; the new adapter adds its own sequences.
+    virtual void StepTimedOut();
+
     // Emits the reply to every receiver in the mask, each with its own copy.
     //   record: ReplyRecord; full: the whole frame; mainRecord: the main-window record; data: 8 bytes.
     void Deliver(quint8 receivers, const QByteArray &record, const QByteArray &full,
@@ -119,4 +138,9 @@ protected:
     QByteArray displayImage;
     // The update kind the current transfer was prepared for.
     int preparedKind = -1;
+
+private:
+    QTimer *stepClock;
+    int stepLimitMs = 0;   // the waiting step's own limit
+    int stepCapMs = 0;     // LimitStepTime
 };

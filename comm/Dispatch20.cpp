@@ -62,23 +62,52 @@ quint8 rawTarget(int kind)
     return kind >= 0 && kind < int(std::size(rawTargetByKind)) ? rawTargetByKind[kind] : 0x00;
 }
 
-// The kinds updated by in-system programming, as bits for the answer table.
+// The kinds updated by in-system programming, as bits for the step table.
 enum IspKindBit : quint8 { K7 = 0x01, K8 = 0x02, K9 = 0x04, K12 = 0x08 };
 
-struct IspKind {
+// What a step sends with its command.
+enum class Param : quint8 {
+    None,
+    Fixed,      // the row's parameter
+    MakerTag,   // 23 01 50 01 and the maker tag: the boot-loader switch request once more
+    Length,     // 21 50 1F 01 and the image length: initiate download to 0x1F50 sub-index 1
+};
+} // namespace
+
+using IspStep = Dispatch20::IspStep;
+
+struct Dispatch20::IspKind {
     int kind;
     IspKindBit bit;
     quint8 node;                  // SDO node of the download (requests to 0x600 + node)
+    quint32 applicationAnswers;   // SDO answers of the application that is switched over
     const char *switchCommand;    // sent when the transfer is prepared
     const char *switchParameter;  // hex; nullptr: a command without parameter
+    IspStep firstStep;            // what the switch command waits for
     const char *reboot;           // full method name of the NMT reset after the last segment
 };
 
+struct Dispatch20::IspTransition {
+    quint8 kinds;
+    IspStep step;          // the step that waits for this answer
+    quint32 id;
+    const char *data;      // hex, compared from data byte 0 on; fewer than 8 bytes compare a prefix
+    int notByte4;          // -1, or a value data byte 4 must not have
+    const char *command;   // sent on the answer; nullptr: nothing
+    Param param;
+    const char *parameter; // hex, for Param::Fixed
+    IspStep next;
+};
+
+namespace {
+using IspKind = Dispatch20::IspKind;
+using IspTransition = Dispatch20::IspTransition;
+
 const IspKind ispKinds[] = {
-    {UpdateIspK9, K7, 0x72, "InitialISPSwitch2Bootloader", nullptr, "InitialISPReboot20"},
-    {UpdateIsp2, K8, 0x02, "InitialISPDravoCheck", "4000200900000000", "InitialISPDravoReboot20"},
-    {UpdateIspK47, K9, 0x76, "InitialISPZellK47Switch2Bootloader", nullptr, "InitialISPK47Reboot20"},
-    {UpdateIspPask, K12, 0x72, "InitialISPSwitch2Bootloader", nullptr, "InitialISPReboot20"},
+    {UpdateIspK9, K7, 0x72, 0x582, "InitialISPSwitch2Bootloader", nullptr, IspStep::SwitchSent, "InitialISPReboot20"},
+    {UpdateIsp2, K8, 0x02, 0x582, "InitialISPDravoCheck", "4000200900000000", IspStep::Identify, "InitialISPDravoReboot20"},
+    {UpdateIspK47, K9, 0x76, 0x586, "InitialISPZellK47Switch2Bootloader", nullptr, IspStep::SwitchSent, "InitialISPK47Reboot20"},
+    {UpdateIspPask, K12, 0x72, 0x582, "InitialISPSwitch2Bootloader", nullptr, IspStep::SwitchSent, "InitialISPReboot20"},
 };
 
 const IspKind *findIsp(int kind)
@@ -89,67 +118,109 @@ const IspKind *findIsp(int kind)
     return nullptr;
 }
 
-// The answer table of in-system programming: boot-up (eight zero bytes), heartbeat (05 operational,
-// 7F pre-operational) and SDO answers, tested in this order; a matching row finishes the frame, and
-// acts only when its gate and its condition hold. The handshake rows drive the boot-loader switch
-// up to the length announcement, so they act only for the kinds they belong to and only until the
-// first segment is out: a node that merely shows up on the bus is never told to stop its
-// application, and a heartbeat during the download never restarts it.
-enum class Gate : quint8 {
-    Any,         // whatever runs
-    Handshake,   // an in-system programming of the row's kinds is armed and no segment has gone out
-    Armed,       // an in-system programming of the row's kinds is armed
-};
-enum class Condition : quint8 { None, BootSwitchSent, ArmedAndSwitchSent, TransferActive, IspKindSelected };
-enum class Action : quint8 { Nothing, Send, Fail };
-enum class Param : quint8 {
-    None,
-    Fixed,      // the row's parameter
-    MakerTag,   // 23 01 50 01 and the maker tag: the boot-loader switch request once more
-    Length,     // 21 50 1F 01 and the image length: initiate download to 0x1F50 sub-index 1
-};
-
-struct IspAnswerRow {
-    quint32 id;
-    const char *data;   // hex, compared from data byte 0 on; fewer than 8 bytes compare a prefix
-    int notByte4;       // -1, or a value data byte 4 must not have
-    Gate gate;
-    quint8 kinds;
-    Condition condition;
-    Action action;
-    const char *command;
-    Param param;
-    const char *parameter;   // hex, for Param::Fixed
-};
+quint32 downloadAnswers(const IspKind &k)
+{
+    return 0x580u + k.node;
+}
 
 constexpr const char *Zeros = "0000000000000000";
 constexpr const char *Operational = "0500000000000000";
+constexpr const char *PreOperational = "7F00000000000000";
 
-const IspAnswerRow ispAnswerRows[] = {
-    // id    data                 not4  gate             kinds     condition                        action          command                              param            parameter
-    {0x582, "6001500100000000",  -1,   Gate::Any,       0,        Condition::None,                 Action::Nothing, nullptr,                             Param::None,     nullptr},
-    {0x586, "6001500100000000",  -1,   Gate::Any,       0,        Condition::None,                 Action::Nothing, nullptr,                             Param::None,     nullptr},
-    {0x772, Zeros,               -1,   Gate::Handshake, K7 | K12, Condition::BootSwitchSent,       Action::Send,    "InitialISPEnterOperational",        Param::None,     nullptr},
-    {0x776, Zeros,               -1,   Gate::Handshake, K9,       Condition::BootSwitchSent,       Action::Send,    "InitialISPZell47EnterOperational",  Param::None,     nullptr},
-    {0x762, Zeros,               -1,   Gate::Handshake, K8,       Condition::BootSwitchSent,       Action::Send,    "InitialISPDravoEnterOperational",   Param::None,     nullptr},
-    {0x772, Operational,         -1,   Gate::Handshake, K7 | K12, Condition::ArmedAndSwitchSent,   Action::Send,    "InitialISPTransferLength",          Param::Length,   nullptr},
-    {0x776, Operational,         -1,   Gate::Handshake, K9,       Condition::ArmedAndSwitchSent,   Action::Send,    "InitialISPZellK47TransferLength",   Param::Length,   nullptr},
-    {0x702, Operational,         -1,   Gate::Handshake, K8,       Condition::TransferActive,       Action::Send,    "InitialISPDravoCheck",              Param::Fixed,    "4000200900000000"},
-    {0x706, Operational,         -1,   Gate::Handshake, K9,       Condition::TransferActive,       Action::Send,    "InitialISPZellK47Check",            Param::MakerTag, nullptr},
-    {0x702, "7F00000000000000",  -1,   Gate::Handshake, K8,       Condition::None,                 Action::Send,    "InitialISPDravoCheck",              Param::Fixed,    "4000200900000000"},
-    {0x582, "4F002009",          0x02, Gate::Handshake, K8,       Condition::None,                 Action::Send,    "InitialISPDravoSwitch2Bootloader",  Param::None,     nullptr},
-    {0x582, "4F00200902000000",  -1,   Gate::Handshake, K8,       Condition::None,                 Action::Send,    "InitialISPDravoCheck",              Param::Fixed,    "40511F0100000000"},
-    {0x582, "4F511F0100000000",  -1,   Gate::Handshake, K8,       Condition::TransferActive,       Action::Send,    "InitialISPDravoCheck",              Param::Fixed,    "40571F0100000000"},
-    {0x582, "4F571F0100000000",  -1,   Gate::Handshake, K8,       Condition::None,                 Action::Send,    "InitialISPDravoCheck",              Param::Fixed,    "2F511F0103000000"},
-    {0x582, "60511F0100000000",  -1,   Gate::Any,       0,        Condition::None,                 Action::Nothing, nullptr,                             Param::None,     nullptr},
-    {0x5F6, "60501F0100000000",  -1,   Gate::Any,       0,        Condition::None,                 Action::Nothing, nullptr,                             Param::None,     nullptr},
-    {0x582, "4F571F0102000000",  -1,   Gate::Handshake, K8,       Condition::None,                 Action::Send,    "InitialISPDravoCheck",              Param::Length,   nullptr},
-    {0x702, Zeros,               -1,   Gate::Any,       0,        Condition::IspKindSelected,      Action::Send,    "InitialISPNormal",                  Param::None,     nullptr},
-    {0x706, Zeros,               -1,   Gate::Any,       0,        Condition::None,                 Action::Send,    "InitialISPZellNormal",              Param::None,     nullptr},
-    // SDO aborts of the application nodes (the boot loaders' arrive with the segment answers)
-    {0x582, "80",                -1,   Gate::Armed,     K7 | K8 | K12, Condition::None,            Action::Fail,    nullptr,                             Param::None,     nullptr},
-    {0x586, "80",                -1,   Gate::Armed,     K9,       Condition::None,                 Action::Fail,    nullptr,                             Param::None,     nullptr},
+// The handshake of each kind, step by step up to the length announcement: in a step, only that
+// step's answers count, and the first of them moves the transfer to the next step. The same
+// heartbeat, boot-up or answer coming again then finds a later step and means nothing, so a node
+// that beats every millisecond or repeats itself never gets a request twice.
+const IspTransition ispTransitions[] = {
+    // kinds    waiting step                  id      answer               not4   command                              param             parameter            next step
+    // boot loader 0x72: switched by node 0x02, started, ready when it beats operational
+    {K7 | K12,  IspStep::SwitchSent,           0x772,  Zeros,               -1,    "InitialISPEnterOperational",        Param::None,      nullptr,             IspStep::BootLoaderStarted},
+    {K7 | K12,  IspStep::BootLoaderStarted,    0x772,  Operational,         -1,    "InitialISPTransferLength",          Param::Length,    nullptr,             IspStep::LengthAnnounced},
+    // boot loader 0x76: switched by node 0x06, which is asked once more if it still beats operational
+    {K9,        IspStep::SwitchSent,           0x706,  Operational,         -1,    "InitialISPZellK47Check",            Param::MakerTag,  nullptr,             IspStep::SwitchRepeated},
+    {K9,        IspStep::SwitchSent,           0x776,  Zeros,               -1,    "InitialISPZell47EnterOperational",  Param::None,      nullptr,             IspStep::BootLoaderStarted},
+    {K9,        IspStep::SwitchRepeated,       0x776,  Zeros,               -1,    "InitialISPZell47EnterOperational",  Param::None,      nullptr,             IspStep::BootLoaderStarted},
+    {K9,        IspStep::BootLoaderStarted,    0x776,  Operational,         -1,    "InitialISPZellK47TransferLength",   Param::Length,    nullptr,             IspStep::LengthAnnounced},
+    // node 0x02 in both roles: 0x2000 sub 9 tells the application (not 02) from the boot loader (02)
+    {K8,        IspStep::Identify,             0x582,  "4F002009",          0x02,  "InitialISPDravoSwitch2Bootloader",  Param::None,      nullptr,             IspStep::SwitchSent},
+    {K8,        IspStep::Identify,             0x582,  "4F00200902000000",  -1,    "InitialISPDravoCheck",              Param::Fixed,     "40511F0100000000",  IspStep::ProgramControl},
+    {K8,        IspStep::SwitchSent,           0x762,  Zeros,               -1,    "InitialISPDravoEnterOperational",   Param::None,      nullptr,             IspStep::BootLoaderStarted},
+    {K8,        IspStep::BootLoaderStarted,    0x702,  Operational,         -1,    "InitialISPDravoCheck",              Param::Fixed,     "4000200900000000",  IspStep::Identify},
+    {K8,        IspStep::BootLoaderStarted,    0x702,  PreOperational,      -1,    "InitialISPDravoCheck",              Param::Fixed,     "4000200900000000",  IspStep::Identify},
+    {K8,        IspStep::ProgramControl,       0x582,  "4F511F0100000000",  -1,    "InitialISPDravoCheck",              Param::Fixed,     "40571F0100000000",  IspStep::FlashStatus},
+    {K8,        IspStep::FlashStatus,          0x582,  "4F571F0100000000",  -1,    "InitialISPDravoCheck",              Param::Fixed,     "2F511F0103000000",  IspStep::FlashClearing},
+    {K8,        IspStep::FlashStatus,          0x582,  "4F571F0102000000",  -1,    "InitialISPDravoCheck",              Param::Length,    nullptr,             IspStep::LengthAnnounced},
+    // cleared: the next heartbeat asks the whole way round again
+    {K8,        IspStep::FlashClearing,        0x582,  "60511F0100000000",  -1,    nullptr,                             Param::None,      nullptr,             IspStep::BootLoaderStarted},
 };
+
+// How long each step waits for its answer, and what it waits for (for the log).
+struct IspStepLimit {
+    IspStep step;
+    int ms;
+    const char *awaits;
+};
+
+const IspStepLimit ispStepLimits[] = {
+    {IspStep::SwitchSent, 10000, "the boot loader's boot-up"},
+    {IspStep::SwitchRepeated, 10000, "the boot loader's boot-up"},
+    {IspStep::BootLoaderStarted, 10000, "the boot loader's heartbeat"},
+    {IspStep::Identify, 5000, "the answer to the mode query (0x2000 sub 9)"},
+    {IspStep::ProgramControl, 5000, "the program control (0x1F51)"},
+    {IspStep::FlashStatus, 5000, "the flash status (0x1F57)"},
+    {IspStep::FlashClearing, 30000, "the flash to be cleared"},
+    {IspStep::LengthAnnounced, 30000, "the answer to the length announcement"},
+    {IspStep::Downloading, 5000, "a segment answer"},
+};
+
+const IspStepLimit &limitOf(IspStep step)
+{
+    for (const IspStepLimit &l : ispStepLimits)
+        if (l.step == step)
+            return l;
+    return ispStepLimits[0];
+}
+
+// Every answer of in-system programming the router knows: the boot-ups, heartbeats and SDO answers
+// of the nodes involved. Such a frame is finished here, whether or not it moves a step. The last
+// two also act outside a transfer: an application coming up (after its update, or on its own) is
+// started.
+struct IspAnswer {
+    quint32 id;
+    const char *data;
+    int notByte4;
+    const char *startCommand;   // nullptr: nothing outside the steps
+    bool onlyForIspKinds;       // start only while the update target is an in-system-programming kind
+};
+
+const IspAnswer ispAnswers[] = {
+    {0x582, "6001500100000000", -1, nullptr, false},   // node 0x02 confirms the switch
+    {0x586, "6001500100000000", -1, nullptr, false},   // node 0x06 confirms the switch
+    {0x772, Zeros, -1, nullptr, false},
+    {0x776, Zeros, -1, nullptr, false},
+    {0x762, Zeros, -1, nullptr, false},
+    {0x772, Operational, -1, nullptr, false},
+    {0x776, Operational, -1, nullptr, false},
+    {0x702, Operational, -1, nullptr, false},
+    {0x706, Operational, -1, nullptr, false},
+    {0x702, PreOperational, -1, nullptr, false},
+    {0x582, "4F002009", 0x02, nullptr, false},
+    {0x582, "4F00200902000000", -1, nullptr, false},
+    {0x582, "4F511F0100000000", -1, nullptr, false},
+    {0x582, "4F571F0100000000", -1, nullptr, false},
+    {0x582, "60511F0100000000", -1, nullptr, false},
+    {0x5F6, "60501F0100000000", -1, nullptr, false},
+    {0x582, "4F571F0102000000", -1, nullptr, false},
+    {0x702, Zeros, -1, "InitialISPNormal", true},
+    {0x706, Zeros, -1, "InitialISPZellNormal", false},
+};
+
+bool matches(const QByteArray &data, const char *hex, int notByte4)
+{
+    if (!data.startsWith(QByteArray::fromHex(hex)))
+        return false;
+    return notByte4 < 0 || data.size() < 5 || quint8(data.at(4)) != notByte4;
+}
 
 // The identifier of a display-update frame of the given code.
 quint32 displayIdentifier(int code)
@@ -373,6 +444,7 @@ void Dispatch20::PrepareIsp(const QByteArray &image)
             owner->WriteByteWithStr(QString::fromLatin1(isp->switchCommand));
     }
     bootSwitchSent = true;
+    EnterIspStep(isp->firstStep);
 }
 
 void Dispatch20::HandleFinishUpdate(QByteArray id, QByteArray data)
@@ -390,32 +462,62 @@ void Dispatch20::HandleFinishUpdate(QByteArray id, QByteArray data)
     emit PostUpdateFinishState(data);
 }
 
+const Dispatch20::IspKind *Dispatch20::ArmedIsp() const
+{
+    return ispArmed ? findIsp(preparedKind) : nullptr;
+}
+
+void Dispatch20::EnterIspStep(IspStep step)
+{
+    ispStep = step;
+    AwaitAnswer(limitOf(step).ms);
+}
+
 void Dispatch20::SendNextIspFrame()
 {
-    if (!ispArmed)
+    const IspKind *isp = ArmedIsp();
+    if (!isp || Frames::ReadBigEndian32(idBytes, 0) != downloadAnswers(*isp))
         return;
-    const quint8 command = dataBytes.isEmpty() ? 0x00 : quint8(dataBytes.at(0));
+    const quint8 command = quint8(dataBytes.at(0));
     if (command == 0x80) {
         FailTransfer(FailSdoAbort, dataBytes.mid(4, 4),
                      QStringLiteral("The boot loader aborted the download after %1 of %2 segments.").arg(sentIndex).arg(frameCount));
         return;
     }
-    // A segment answer carries the toggle of the segment it answers; any other means the two
-    // sides disagree on what was received.
-    if (sentIndex > 0 && (command & 0xE0) == 0x20 && ((command >> 4) & 1) != ((sentIndex - 1) & 1)) {
-        FailTransfer(FailToggle, QByteArray(),
-                     QStringLiteral("Segment %1 was answered with the wrong toggle; the download is stopped.").arg(sentIndex));
+    if (ispStep == IspStep::LengthAnnounced) {
+        static const QByteArray initiated = QByteArray::fromHex("60501F0100000000");
+        if (dataBytes != initiated)
+            return;
+        ispStep = IspStep::Downloading;
+        SendSegmentOrReboot(*isp);
         return;
     }
+    // Only segment answers move the download; a late initiate answer has been taken already.
+    if (ispStep != IspStep::Downloading || (command & 0xE0) != 0x20)
+        return;
+    // A segment answer carries the toggle of the segment it answers. The other toggle on the
+    // first segment means the two sides disagree; on a later one it is the answer to the segment
+    // before, once more, and the answer that counts is still to come.
+    if (((command >> 4) & 1) != ((sentIndex - 1) & 1)) {
+        if (sentIndex == 1)
+            FailTransfer(FailToggle, QByteArray(),
+                         QStringLiteral("Segment 1 was answered with the wrong toggle; the download is stopped."));
+        return;
+    }
+    SendSegmentOrReboot(*isp);
+}
+
+void Dispatch20::SendSegmentOrReboot(const IspKind &isp)
+{
     if (sentIndex < frameCount) {
         if (owner)
             owner->WriteByte(frames.at(sentIndex));
         ReportProgress(sentIndex);
         ++sentIndex;
+        AwaitAnswer(limitOf(IspStep::Downloading).ms);
         return;
     }
-    const IspKind *isp = findIsp(preparedKind);
-    const QByteArray reboot = BuildFrameByMethod(QString::fromLatin1(isp ? isp->reboot : "InitialISPDravoReboot20"));
+    const QByteArray reboot = BuildFrameByMethod(QString::fromLatin1(isp.reboot));
     if (owner && !reboot.isEmpty())
         owner->WriteByte(reboot);
     ClearTransfer();
@@ -427,62 +529,46 @@ bool Dispatch20::HandleIspAnswer()
     if (idBytes.size() < 4 || dataBytes.size() < 8)
         return false;
     const quint32 id = Frames::ReadBigEndian32(idBytes, 0);
-    const IspKind *armed = ispArmed ? findIsp(preparedKind) : nullptr;
-    for (const IspAnswerRow &row : ispAnswerRows) {
-        if (row.id != id || !dataBytes.startsWith(QByteArray::fromHex(row.data)))
-            continue;
-        if (row.notByte4 >= 0 && quint8(dataBytes.at(4)) == row.notByte4)
-            continue;
-
-        bool acts = true;
-        switch (row.gate) {
-        case Gate::Any:
-            break;
-        case Gate::Handshake:
-            acts = armed && IspHandshakeOpen() && (row.kinds & armed->bit);
-            break;
-        case Gate::Armed:
-            acts = armed && (row.kinds & armed->bit);
-            break;
-        }
-        switch (row.condition) {
-        case Condition::None:
-            break;
-        case Condition::BootSwitchSent:
-            acts = acts && bootSwitchSent;
-            break;
-        case Condition::ArmedAndSwitchSent:
-            acts = acts && ispArmed && bootSwitchSent;
-            break;
-        case Condition::TransferActive:
-            acts = acts && transferActive;
-            break;
-        case Condition::IspKindSelected:
-            acts = acts && findIsp(UpdateTargetKind) != nullptr;
-            break;
-        }
-        if (!acts || row.action == Action::Nothing)
-            return true;
-        if (row.action == Action::Fail) {
+    if (const IspKind *isp = ArmedIsp()) {
+        // An SDO abort of the application being switched over, or of node 0x02 in either role.
+        if (quint8(dataBytes.at(0)) == 0x80 && (id == isp->applicationAnswers || id == downloadAnswers(*isp))) {
             FailTransfer(FailSdoAbort, dataBytes.mid(4, 4),
                          QStringLiteral("Node 0x%1 aborted an SDO request; the update is stopped.").arg(id & 0x7F, 2, 16, QLatin1Char('0')));
             return true;
         }
+        for (const IspTransition &t : ispTransitions) {
+            if ((t.kinds & isp->bit) && t.step == ispStep && t.id == id && matches(dataBytes, t.data, t.notByte4)) {
+                TakeIspStep(t);
+                return true;
+            }
+        }
+    }
+    for (const IspAnswer &a : ispAnswers) {
+        if (a.id != id || !matches(dataBytes, a.data, a.notByte4))
+            continue;
+        if (a.startCommand && owner && (!a.onlyForIspKinds || findIsp(UpdateTargetKind)))
+            owner->WriteByteWithStr(QString::fromLatin1(a.startCommand));
+        return true;
+    }
+    return false;
+}
 
-        const QString command = QString::fromLatin1(row.command);
+void Dispatch20::TakeIspStep(const IspTransition &t)
+{
+    if (t.command) {
+        const QString command = QString::fromLatin1(t.command);
         QByteArray parameter;
-        switch (row.param) {
+        switch (t.param) {
         case Param::None:
-            if (owner)
-                owner->WriteByteWithStr(command);
-            return true;
+            break;
         case Param::Fixed:
-            parameter = QByteArray::fromHex(row.parameter);
+            parameter = QByteArray::fromHex(t.parameter);
             break;
         case Param::MakerTag: {
+            // Without the tag nothing can be sent: the step waits on, and its time runs out.
             const auto tag = InstallSettings::Instance().Require(Setting::MakerTag);
             if (!tag)
-                return true;
+                return;
             parameter = QByteArray::fromHex("23015001") + *tag;
             break;
         }
@@ -490,11 +576,31 @@ bool Dispatch20::HandleIspAnswer()
             parameter = QByteArray::fromHex("21501F01") + ispLength;
             break;
         }
-        if (owner)
-            owner->WriteByteWithStrOneParameter(command, parameter);
-        return true;
+        if (owner) {
+            if (t.param == Param::None)
+                owner->WriteByteWithStr(command);
+            else
+                owner->WriteByteWithStrOneParameter(command, parameter);
+        }
     }
-    return false;
+    EnterIspStep(t.next);
+}
+
+void Dispatch20::StepTimedOut()
+{
+    if (displayMode) {
+        FailDisplayUpdate();
+        return;
+    }
+    if (!ArmedIsp()) {
+        BaseDispatch::StepTimedOut();
+        return;
+    }
+    const IspStepLimit &limit = limitOf(ispStep);
+    FailTransfer(FailNoAnswer, QByteArray(1, char(ispStep)),
+                 ispStep == IspStep::Downloading
+                     ? QStringLiteral("No answer to segment %1 of %2 in time; the update is stopped.").arg(sentIndex).arg(frameCount)
+                     : QStringLiteral("The update waited in vain for %1; it is stopped.").arg(QLatin1String(limit.awaits)));
 }
 
 // --- display update ---------------------------------------------------------------------------------
@@ -529,6 +635,32 @@ void Dispatch20::GetVelkUpdate(QByteArray firmwaresize, QByteArray byte)
     frames.append(CreateExtendedFrame(4, 0, *endMarker));
     emit PostVelkUpdateToView(QStringLiteral("Start"), bigEndian32(quint32(n)));
     WriteQueueHead();
+    EnterDisplayStep(DisplayStep::Starting);
+}
+
+namespace {
+// How long the display may take: to report ready after the start frame, to erase before its first
+// acknowledgement, to acknowledge an image frame, and to check the image before state 4.
+constexpr int DisplayReadyMs = 10000;
+constexpr int DisplayEraseMs = 60000;
+constexpr int DisplayAckMs = 5000;
+constexpr int DisplayValidateMs = 60000;
+} // namespace
+
+void Dispatch20::EnterDisplayStep(DisplayStep step)
+{
+    displayStep = step;
+    AwaitAnswer(step == DisplayStep::Starting ? DisplayReadyMs : DisplayValidateMs);
+}
+
+void Dispatch20::FailDisplayUpdate()
+{
+    const char *const awaited[] = {"to report ready", "to acknowledge a frame", "to report the image updated"};
+    const QString why = QStringLiteral("The display did not answer in time (%1); the update is stopped.")
+                            .arg(QLatin1String(awaited[int(displayStep)]));
+    emit PostVelkUpdateToView(why, QByteArray());
+    displayMode = false;
+    FailTransfer(FailNoAnswer, QByteArray(1, char(0x10 + int(displayStep))), why);
 }
 
 void Dispatch20::HandleVelkUpdate(QByteArray f)
@@ -539,11 +671,17 @@ void Dispatch20::HandleVelkUpdate(QByteArray f)
     if (at(f, 6) == 0x02 && at(f, 7) == 0x00) {
         switch (quint8(data.at(0))) {
         case 0x00:
+            // Ready once: a repeated report must not send an image frame ahead of its acknowledgement.
+            if (displayStep != DisplayStep::Starting)
+                break;
             emit PostVelkUpdateToView(QStringLiteral("Waiting"), f);
             if (!frames.isEmpty()) {
                 emit PostVelkUpdateToView(QStringLiteral("Start Update"), frames.first());
                 WriteQueueHead();
             }
+            // The size frame is out; the display erases before its first acknowledgement.
+            displayStep = frames.size() > 1 ? DisplayStep::Sending : DisplayStep::Validating;
+            AwaitAnswer(frames.size() > 1 ? DisplayEraseMs : DisplayValidateMs);
             break;
         case 0x01:
             emit PostVelkUpdateToView(QStringLiteral("Erasing"), QByteArray());
@@ -556,23 +694,31 @@ void Dispatch20::HandleVelkUpdate(QByteArray f)
             WriteQueueHead();
             emit PostVelkUpdateToView(QStringLiteral("EXIT"), QByteArray());
             displayMode = false;
+            StopStepClock();
             break;
         case 0x15:
             // The display gave up: the rest of the queue will never be asked for.
             displayMode = false;
             frames.clear();
+            StopStepClock();
             break;
         default:
             break;
         }
         return;
     }
-    if (at(f, 6) == 0x0C && at(f, 7) == 0x00) {
+    // Acknowledgements count from the size frame on; before it they answer nothing that was sent.
+    if (at(f, 6) == 0x0C && at(f, 7) == 0x00 && displayStep != DisplayStep::Starting) {
         ++sentIndex;
         if (sentIndex % 600 == 0)
             emit PostVelkUpdateToView(QStringLiteral("Chunk"), data.left(2));
         // The end frame waits for the display's state 4.
-        if (frames.size() > 1)
+        if (frames.size() > 1) {
             WriteQueueHead();
+            if (frames.size() > 1)
+                AwaitAnswer(DisplayAckMs);
+            else
+                EnterDisplayStep(DisplayStep::Validating);
+        }
     }
 }

@@ -104,6 +104,81 @@ struct Rig {
 
 QByteArray displayState(quint8 state) { return can(0x17860200, QByteArray(1, char(state))); }
 QByteArray displayAck(int n) { return can(0x17860C00, QByteArray(1, char(n & 0xFF)) + char(n >> 8)); }
+
+// A segment of the 15-byte image body as the router must write it, for the boot loader node.
+QString segmentFrame(quint8 node, int index)
+{
+    static const char *const bodies[] = {"00 01020304050607", "10 08090A0B0C0D0E", "0D 0F000000000000"};
+    QByteArray f = Bytes("EA 10 00 00 00 00 06") + char(node) + Bytes(bodies[index]) + Bytes("08 00");
+    f += char(sum8(f, 18));
+    f += char(0x90);
+    return QStringLiteral("frame ") + Hex(f);
+}
+
+// One answer of the node and everything the router must write on it.
+struct Exchange {
+    QByteArray answer;
+    QStringList writes;
+};
+
+// The exchange of one in-system programming of the 15-byte image body, kind by kind, as a healthy
+// node answers: the handshake up to the length announcement, three segments and the reset.
+QList<Exchange> sequenceOf(int kind)
+{
+    const QString length = QStringLiteral("21501F010F000000");
+    const QStringList none;
+    if (kind == 7 || kind == 12)
+        return {
+            {canopen(0x582, "6001500100000000"), none},
+            {canopen(0x772, "0000000000000000"), {"InitialISPEnterOperational"}},
+            {canopen(0x772, "0500000000000000"), {"InitialISPTransferLength " + length}},
+            {canopen(0x5F2, "60501F0100000000"), {segmentFrame(0x72, 0)}},
+            {canopen(0x5F2, "2000000000000000"), {segmentFrame(0x72, 1)}},
+            {canopen(0x5F2, "3000000000000000"), {segmentFrame(0x72, 2)}},
+            {canopen(0x5F2, "2000000000000000"), {built("InitialISPReboot20")}},
+        };
+    if (kind == 9)
+        return {
+            {canopen(0x586, "6001500100000000"), none},
+            {canopen(0x706, "0500000000000000"), {"InitialISPZellK47Check 23015001" + Hex("TAG1")}},
+            {canopen(0x776, "0000000000000000"), {"InitialISPZell47EnterOperational"}},
+            {canopen(0x776, "0500000000000000"), {"InitialISPZellK47TransferLength " + length}},
+            {canopen(0x5F6, "60501F0100000000"), {segmentFrame(0x76, 0)}},
+            {canopen(0x5F6, "2000000000000000"), {segmentFrame(0x76, 1)}},
+            {canopen(0x5F6, "3000000000000000"), {segmentFrame(0x76, 2)}},
+            {canopen(0x5F6, "2000000000000000"), {built("InitialISPK47Reboot20")}},
+        };
+    // kind 8: node 0x02 in both roles, its flash cleared on the way
+    return {
+        {canopen(0x582, "4F00200901000000"), {"InitialISPDravoSwitch2Bootloader"}},
+        {canopen(0x582, "60511F0100000000"), none},
+        {canopen(0x762, "0000000000000000"), {"InitialISPDravoEnterOperational"}},
+        {canopen(0x702, "7F00000000000000"), {"InitialISPDravoCheck 4000200900000000"}},
+        {canopen(0x582, "4F00200902000000"), {"InitialISPDravoCheck 40511F0100000000"}},
+        {canopen(0x582, "4F511F0100000000"), {"InitialISPDravoCheck 40571F0100000000"}},
+        {canopen(0x582, "4F571F0100000000"), {"InitialISPDravoCheck 2F511F0103000000"}},
+        {canopen(0x582, "60511F0100000000"), none},
+        {canopen(0x702, "0500000000000000"), {"InitialISPDravoCheck 4000200900000000"}},
+        {canopen(0x582, "4F00200902000000"), {"InitialISPDravoCheck 40511F0100000000"}},
+        {canopen(0x582, "4F511F0100000000"), {"InitialISPDravoCheck 40571F0100000000"}},
+        {canopen(0x582, "4F571F0102000000"), {"InitialISPDravoCheck " + length}},
+        {canopen(0x582, "60501F0100000000"), {segmentFrame(0x02, 0)}},
+        {canopen(0x582, "2000000000000000"), {segmentFrame(0x02, 1)}},
+        {canopen(0x582, "3000000000000000"), {segmentFrame(0x02, 2)}},
+        {canopen(0x582, "2000000000000000"), {built("InitialISPDravoReboot20")}},
+    };
+}
+
+// Answers the handshake of a prepared in-system programming up to the length announcement.
+template <typename RigT> void walkHandshake(RigT &t, int kind)
+{
+    static const QByteArray initiate = Bytes("60501F0100000000");
+    for (const Exchange &e : sequenceOf(kind)) {
+        if (e.answer.mid(8, 8) == initiate)
+            return;
+        t.router->GetResolve(e.answer);
+    }
+}
 } // namespace
 
 class TestTransfer : public QObject
@@ -307,19 +382,48 @@ private slots:
         Rig t;
         t.router->GetUpdateByteFromWidget(ispImage(image(15)));
         QCOMPARE(t.owner.writes, QStringList{QStringLiteral("InitialISPSwitch2Bootloader")});
+        walkHandshake(t, 7);
         t.router->GetResolve(canopen(0x5F2, "60501F0100000000"));
         t.router->GetResolve(canopen(0x5F2, "2000000000000000"));
         t.router->GetResolve(canopen(0x5F2, "3000000000000000"));
         const QList<QByteArray> segments = writtenFrames(t.owner);
         QCOMPARE(segments.size(), 3);
-        const QStringList expected = {"EA10000000000672 00 01020304050607 0800", "EA10000000000672 10 08090A0B0C0D0E 0800",
-                                      "EA10000000000672 0D 0F000000000000 0800"};
-        for (int i = 0; i < 3; ++i) {
-            QByteArray e = Bytes(expected.at(i).toLatin1().constData());
-            e += char(sum8(e, 18));
-            e += char(0x90);
-            QCOMPARE(Hex(segments.at(i)), Hex(e));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(QStringLiteral("frame ") + Hex(segments.at(i)), segmentFrame(0x72, i));
+    }
+
+    // Each kind's whole exchange, answer by answer as in the kind's sequence table. Every answer
+    // comes twice, and the answer before it once more ahead of it, as a node that repeats itself or
+    // beats fast would send them: each step acts on its first answer only.
+    void ispSequence_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("K9") << 7;
+        QTest::newRow("pask") << 12;
+        QTest::newRow("K47") << 9;
+        QTest::newRow("ISP 2") << 8;
+    }
+    void ispSequence()
+    {
+        QFETCH(int, kind);
+        UpdateTargetKind = kind;
+        Rig t;
+        t.router->GetUpdateByteFromWidget(ispImage(image(15)));
+        t.owner.writes.clear();
+        QByteArray previous;
+        for (const Exchange &e : sequenceOf(kind)) {
+            if (!previous.isEmpty())
+                t.router->GetResolve(previous);
+            t.router->GetResolve(e.answer);
+            t.router->GetResolve(e.answer);
+            QVERIFY2(t.owner.writes == e.writes, qPrintable(Hex(e.answer.mid(4, 12)) + ": " + t.owner.writes.join(QLatin1String(" | "))));
+            t.owner.writes.clear();
+            previous = e.answer;
         }
+        QCOMPARE(count(t.rec.log, "Progress 1"), 1);
+        QCOMPARE(t.rec.log.filter(QStringLiteral("Finish")), QStringList());
+        QVERIFY(!t.router->HasQueuedFrames());
+        QCOMPARE(t.rec.log.filter(QRegularExpression("^[SUBARM] ")), QStringList());   // finished here, routed nowhere
     }
 
     // After the last segment's answer: the node's reset, true, and the machine disarmed.
@@ -341,6 +445,8 @@ private slots:
         UpdateTargetKind = kind;
         Rig t;
         t.router->GetUpdateByteFromWidget(ispImage(image(70)));   // 10 segments
+        walkHandshake(t, kind);
+        t.owner.writes.clear();
         t.router->GetResolve(canopen(answerId, "60501F0100000000"));
         for (int i = 0; i < 10; ++i)
             t.router->GetResolve(canopen(answerId, i % 2 ? "3000000000000000" : "2000000000000000"));
@@ -354,32 +460,35 @@ private slots:
         QCOMPARE(t.owner.writes.size(), writes);
     }
 
-    // An SDO abort or a segment answer with the wrong toggle fails the transfer: a failure state to
-    // the page, no reset of the node, no true, and nothing on later answers.
+    // An SDO abort, or the wrong toggle on the first segment, fails the transfer: a failure state
+    // to the page, no reset of the node, no true, and nothing on later answers.
     void ispFailures_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("segmentsAnswered");   // good answers before the bad one (the initiate answer counts)
+        QTest::addColumn<int>("answered");   // -1: right after the switch; else answers after the handshake (the initiate answer counts)
         QTest::addColumn<QByteArray>("bad");
         QTest::addColumn<QString>("state");
         QTest::newRow("abort during the download") << 7 << 2 << canopen(0x5F2, "80501F0120000008") << "80FF000020000008";
         QTest::newRow("abort of the length announcement") << 12 << 0 << canopen(0x5F2, "80501F0100000206") << "80FF000000000206";
-        QTest::newRow("wrong toggle") << 9 << 2 << canopen(0x5F6, "2000000000000000") << "81FF000000000000";
-        QTest::newRow("wrong toggle on the first segment") << 8 << 1 << canopen(0x582, "3000000000000000") << "81FF000000000000";
+        QTest::newRow("wrong toggle on the first segment, K47") << 9 << 1 << canopen(0x5F6, "3000000000000000") << "81FF000000000000";
+        QTest::newRow("wrong toggle on the first segment, ISP 2") << 8 << 1 << canopen(0x582, "3000000000000000") << "81FF000000000000";
         QTest::newRow("abort from node 2 during the download") << 8 << 3 << canopen(0x582, "80501F0100000305") << "80FF000000000305";
-        QTest::newRow("abort of the boot-loader switch") << 9 << 0 << canopen(0x586, "8001500120000008") << "80FF000020000008";
+        QTest::newRow("abort of the boot-loader switch") << 9 << -1 << canopen(0x586, "8001500120000008") << "80FF000020000008";
+        QTest::newRow("abort of the mode query") << 8 << -1 << canopen(0x582, "8000200900000206") << "80FF000000000206";
     }
     void ispFailures()
     {
         QFETCH(int, kind);
-        QFETCH(int, segmentsAnswered);
+        QFETCH(int, answered);
         QFETCH(QByteArray, bad);
         QFETCH(QString, state);
         UpdateTargetKind = kind;
         Rig t;
         const quint32 answerId = kind == 8 ? 0x582 : kind == 9 ? 0x5F6 : 0x5F2;
         t.router->GetUpdateByteFromWidget(ispImage(image(70)));
-        for (int i = 0; i < segmentsAnswered; ++i)
+        if (answered >= 0)
+            walkHandshake(t, kind);
+        for (int i = 0; i < answered; ++i)
             t.router->GetResolve(canopen(answerId, i == 0 ? "60501F0100000000" : i % 2 ? "2000000000000000" : "3000000000000000"));
         const int written = writtenFrames(t.owner).size();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("abort|toggle"));
@@ -388,80 +497,79 @@ private slots:
         QCOMPARE(writtenFrames(t.owner).size(), written);
         QVERIFY(!t.router->HasQueuedFrames());
         // A later good answer, a heartbeat or a boot-up of the boot loader changes nothing.
+        const int writes = t.owner.writes.size();
         t.router->GetResolve(canopen(answerId, "2000000000000000"));
         t.router->GetResolve(canopen(0x772, "0500000000000000"));
         t.router->GetResolve(canopen(0x776, "0000000000000000"));
-        QCOMPARE(writtenFrames(t.owner).size(), written);
+        QCOMPARE(t.owner.writes.size(), writes);
         QCOMPARE(t.rec.log.filter(QStringLiteral("Progress 1")), QStringList());
     }
 
-    // The answer table of in-system programming, row by row, armed or not.
+    // A segment answer with the toggle of the segment before is that answer once more: it is
+    // passed over, and the download goes on with the answer that counts.
+    void ispRepeatedSegmentAnswer()
+    {
+        UpdateTargetKind = 9;
+        Rig t;
+        t.router->GetUpdateByteFromWidget(ispImage(image(70)));
+        walkHandshake(t, 9);
+        t.router->GetResolve(canopen(0x5F6, "60501F0100000000"));
+        t.router->GetResolve(canopen(0x5F6, "2000000000000000"));   // segment 1 answered: segment 2 out
+        t.router->GetResolve(canopen(0x5F6, "2000000000000000"));   // segment 1's answer again
+        QCOMPARE(writtenFrames(t.owner).size(), 2);
+        t.router->GetResolve(canopen(0x5F6, "3000000000000000"));
+        QCOMPARE(writtenFrames(t.owner).size(), 3);
+        QCOMPARE(t.rec.log.filter(QStringLiteral("Finish")), QStringList());
+    }
+
+    // Answers outside their step: finished by the answer table, acted on only where a step or the
+    // idle rows say so.
     void ispAnswers_data()
     {
         QTest::addColumn<int>("armedKind");   // -1: nothing prepared; 0: a raw transfer of kind 0
         QTest::addColumn<int>("selectedKind");
-        QTest::addColumn<bool>("downloading");
+        QTest::addColumn<int>("walk");        // 0: just prepared, 1: handshake done, 2: downloading
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("writes");
-        const QString length15 = QStringLiteral("21501F010F000000");
         const QStringList none;
 
-        QTest::newRow("switch answer of node 2") << 7 << 7 << false << canopen(0x582, "6001500100000000") << none;
-        QTest::newRow("boot-up 0x772") << 7 << 7 << false << canopen(0x772, "0000000000000000")
-                                       << QStringList{"InitialISPEnterOperational"};
-        QTest::newRow("heartbeat 0x772: length") << 12 << 12 << false << canopen(0x772, "0500000000000000")
-                                                 << QStringList{"InitialISPTransferLength " + length15};
-        QTest::newRow("heartbeat 0x772 during the download: nothing") << 7 << 7 << true << canopen(0x772, "0500000000000000") << none;
-        QTest::newRow("boot-up 0x772 while K47 is armed") << 9 << 9 << false << canopen(0x772, "0000000000000000") << none;
-        QTest::newRow("boot-up 0x776") << 9 << 9 << false << canopen(0x776, "0000000000000000")
-                                       << QStringList{"InitialISPZell47EnterOperational"};
-        QTest::newRow("heartbeat 0x776: length") << 9 << 9 << false << canopen(0x776, "0500000000000000")
-                                                 << QStringList{"InitialISPZellK47TransferLength " + length15};
-        QTest::newRow("heartbeat 0x706: tag again") << 9 << 9 << false << canopen(0x706, "0500000000000000")
-                                                    << QStringList{"InitialISPZellK47Check 23015001" + Hex("TAG1")};
-        QTest::newRow("boot-up 0x762") << 8 << 8 << false << canopen(0x762, "0000000000000000")
-                                       << QStringList{"InitialISPDravoEnterOperational"};
-        QTest::newRow("heartbeat 0x702 05, ISP 2") << 8 << 8 << false << canopen(0x702, "0500000000000000")
-                                                   << QStringList{"InitialISPDravoCheck 4000200900000000"};
-        QTest::newRow("heartbeat 0x702 7F, ISP 2") << 8 << 8 << false << canopen(0x702, "7F00000000000000")
-                                                   << QStringList{"InitialISPDravoCheck 4000200900000000"};
-        QTest::newRow("application running: stop it") << 8 << 8 << false << canopen(0x582, "4F00200901000000")
-                                                       << QStringList{"InitialISPDravoSwitch2Bootloader"};
-        QTest::newRow("boot loader running: program control") << 8 << 8 << false << canopen(0x582, "4F00200902000000")
-                                                               << QStringList{"InitialISPDravoCheck 40511F0100000000"};
-        QTest::newRow("program control: flash status") << 8 << 8 << false << canopen(0x582, "4F511F0100000000")
-                                                       << QStringList{"InitialISPDravoCheck 40571F0100000000"};
-        QTest::newRow("flash status 0: clear") << 8 << 8 << false << canopen(0x582, "4F571F0100000000")
-                                               << QStringList{"InitialISPDravoCheck 2F511F0103000000"};
-        QTest::newRow("flash status 2: length") << 8 << 8 << false << canopen(0x582, "4F571F0102000000")
-                                                << QStringList{"InitialISPDravoCheck " + length15};
-        QTest::newRow("cleared: nothing") << 8 << 8 << false << canopen(0x582, "60511F0100000000") << none;
-        QTest::newRow("flash status during the download: nothing") << 8 << 8 << true << canopen(0x582, "4F571F0102000000") << none;
+        QTest::newRow("switch answer of node 2") << 7 << 7 << 0 << canopen(0x582, "6001500100000000") << none;
+        QTest::newRow("K9: heartbeat 0x772 before the boot-up") << 7 << 7 << 0 << canopen(0x772, "0500000000000000") << none;
+        QTest::newRow("K9: heartbeat 0x772 once the length is out") << 7 << 7 << 1 << canopen(0x772, "0500000000000000") << none;
+        QTest::newRow("K9: heartbeat 0x772 during the download") << 7 << 7 << 2 << canopen(0x772, "0500000000000000") << none;
+        QTest::newRow("K9: boot-up 0x772 during the download") << 7 << 7 << 2 << canopen(0x772, "0000000000000000") << none;
+        QTest::newRow("K47 armed: boot-up 0x772") << 9 << 9 << 0 << canopen(0x772, "0000000000000000") << none;
+        QTest::newRow("K47: application heartbeat during the download") << 9 << 9 << 2 << canopen(0x706, "0500000000000000") << none;
+        QTest::newRow("ISP 2: flash status 2 before it was asked") << 8 << 8 << 0 << canopen(0x582, "4F571F0102000000") << none;
+        QTest::newRow("ISP 2: heartbeat while the mode query is out") << 8 << 8 << 0 << canopen(0x702, "7F00000000000000") << none;
+        QTest::newRow("ISP 2: flash status during the download") << 8 << 8 << 2 << canopen(0x582, "4F571F0102000000") << none;
         // nodes that merely show up
-        QTest::newRow("no transfer: heartbeat 0x702 7F") << -1 << 8 << false << canopen(0x702, "7F00000000000000") << none;
-        QTest::newRow("no transfer: application running") << -1 << 8 << false << canopen(0x582, "4F00200901000000") << none;
-        QTest::newRow("raw transfer: heartbeat 0x702 05") << 0 << 0 << false << canopen(0x702, "0500000000000000") << none;
-        QTest::newRow("K9 armed: heartbeat 0x702 05") << 7 << 7 << false << canopen(0x702, "0500000000000000") << none;
-        QTest::newRow("no transfer: boot-up 0x772") << -1 << 7 << false << canopen(0x772, "0000000000000000") << none;
+        QTest::newRow("no transfer: heartbeat 0x702 7F") << -1 << 8 << 0 << canopen(0x702, "7F00000000000000") << none;
+        QTest::newRow("no transfer: application running") << -1 << 8 << 0 << canopen(0x582, "4F00200901000000") << none;
+        QTest::newRow("raw transfer: heartbeat 0x702 05") << 0 << 0 << 0 << canopen(0x702, "0500000000000000") << none;
+        QTest::newRow("K9 armed: heartbeat 0x702 05") << 7 << 7 << 0 << canopen(0x702, "0500000000000000") << none;
+        QTest::newRow("no transfer: boot-up 0x772") << -1 << 7 << 0 << canopen(0x772, "0000000000000000") << none;
         // application boot-ups: started whenever the target is an in-system-programming kind
-        QTest::newRow("boot-up 0x702, target ISP 2") << -1 << 8 << false << canopen(0x702, "0000000000000000")
+        QTest::newRow("boot-up 0x702, target ISP 2") << -1 << 8 << 0 << canopen(0x702, "0000000000000000")
                                                      << QStringList{"InitialISPNormal"};
-        QTest::newRow("boot-up 0x702, target motor controller") << -1 << 0 << false << canopen(0x702, "0000000000000000") << none;
-        QTest::newRow("boot-up 0x706") << -1 << 0 << false << canopen(0x706, "0000000000000000")
+        QTest::newRow("boot-up 0x702, target motor controller") << -1 << 0 << 0 << canopen(0x702, "0000000000000000") << none;
+        QTest::newRow("boot-up 0x706") << -1 << 0 << 0 << canopen(0x706, "0000000000000000")
                                        << QStringList{"InitialISPZellNormal"};
     }
     void ispAnswers()
     {
         QFETCH(int, armedKind);
         QFETCH(int, selectedKind);
-        QFETCH(bool, downloading);
+        QFETCH(int, walk);
         QFETCH(QByteArray, answer);
         QFETCH(QStringList, writes);
         Rig t;
         if (armedKind >= 0) {
             UpdateTargetKind = armedKind;
             t.router->GetUpdateByteFromWidget(armedKind == 0 ? image(24) : ispImage(image(15)));
-            if (downloading) {
+            if (walk >= 1)
+                walkHandshake(t, armedKind);
+            if (walk >= 2) {
                 const quint32 node = armedKind == 8 ? 0x582 : armedKind == 9 ? 0x5F6 : 0x5F2;
                 t.router->GetResolve(canopen(node, "60501F0100000000"));
             }
@@ -471,6 +579,62 @@ private slots:
         t.router->GetResolve(answer);
         QCOMPARE(t.owner.writes, writes);
         QCOMPARE(t.rec.log.filter(QRegularExpression("^[SUBARM] ")), QStringList());   // finished here, routed nowhere
+    }
+
+    // A step that gets no answer within its time ends the transfer as failed; byte 4 of the state
+    // names the step. Nothing is sent on the answers that come too late.
+    void stepTimeLimits_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("answers");   // exchanges of the kind's sequence answered before the silence
+        QTest::addColumn<QString>("state");
+        QTest::newRow("K9: no boot-up") << 7 << 1 << "84FF000001000000";
+        QTest::newRow("K9: no heartbeat of the boot loader") << 7 << 2 << "84FF000003000000";
+        QTest::newRow("K9: no answer to the length") << 7 << 3 << "84FF000008000000";
+        QTest::newRow("K9: no answer to a segment") << 7 << 5 << "84FF000009000000";
+        QTest::newRow("K47: no boot-up after the second switch") << 9 << 2 << "84FF000002000000";
+        QTest::newRow("ISP 2: no answer to the mode query") << 8 << 0 << "84FF000004000000";
+        QTest::newRow("ISP 2: flash never cleared") << 8 << 7 << "84FF000007000000";
+        QTest::newRow("ISP 2: no flash status") << 8 << 11 << "84FF000006000000";
+        QTest::newRow("raw: no answer to a frame") << 0 << 1 << "84FF000020000000";
+        QTest::newRow("raw: no verdict") << 0 << 4 << "84FF000021000000";
+        QTest::newRow("display: never ready") << 11 << 0 << "84FF000010000000";
+        QTest::newRow("display: no acknowledgement") << 11 << 2 << "84FF000011000000";
+        QTest::newRow("display: no state 4") << 11 << 3 << "84FF000012000000";
+    }
+    void stepTimeLimits()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, answers);
+        QFETCH(QString, state);
+        UpdateTargetKind = kind;
+        Rig t;
+        t.router->LimitStepTime(20);
+        QList<QByteArray> sequence;
+        if (kind == 11) {
+            t.router->GetVelkUpdate(Bytes("0700000000000000"), image(7));   // 2 image frames
+            sequence = {displayState(0x00), displayAck(0), displayAck(1), displayAck(2), displayState(0x04)};
+        } else if (kind == 0) {
+            t.router->GetUpdateByteFromWidget(image(24));   // 3 frames
+            sequence = {can(0x06), can(0x08), can(0x08), can(0x08), can(0x0A)};
+        } else {
+            t.router->GetUpdateByteFromWidget(ispImage(image(15)));
+            for (const Exchange &e : sequenceOf(kind))
+                sequence << e.answer;
+        }
+        for (int i = 0; i < answers; ++i)
+            t.router->GetResolve(sequence.at(i));
+        const int written = t.owner.writes.size();
+        const int trues = count(t.rec.log, "Progress 1");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("in time|in vain"));
+        QTRY_COMPARE(t.rec.log.filter(QStringLiteral("Finish")), QStringList{"Finish " + state});
+        QVERIFY(!t.router->HasQueuedFrames());
+        if (kind == 11)
+            QVERIFY(t.rec.log.filter(QStringLiteral("Velk The display did not answer")).size() == 1);
+        // The silent node comes back: too late, nothing moves.
+        t.router->GetResolve(sequence.at(answers));
+        QCOMPARE(t.owner.writes.size(), written);
+        QCOMPARE(count(t.rec.log, "Progress 1"), trues);
     }
 
     // Kinds that have no target on this adapter are refused before anything is sent.
@@ -553,20 +717,28 @@ private slots:
         QCOMPARE(t.rec.log.mid(7), (QStringList{"S 0000018A" + Hex(Zeros), "B 0000018A" + Hex(Zeros)}));
     }
 
-    // States that take the next frame look at the queue first: an empty queue only reports.
-    void displayEmptyQueue()
+    // Each state report acts once in its step: an acknowledgement before the display is ready, a
+    // repeated ready report and a repeated state 4 send nothing, so no image frame goes out ahead
+    // of its acknowledgement and the end frame goes out once.
+    void displayActsOncePerState()
     {
         Rig t;
-        t.router->GetVelkUpdate(Bytes("0100000000000000"), image(1));   // start, size, 1 data, end
-        for (int i = 0; i < 3; ++i)
-            t.router->GetResolve(displayState(0x00));
-        QVERIFY(!t.router->HasQueuedFrames());
-        t.rec.log.clear();
+        t.router->GetVelkUpdate(Bytes("0D00000000000000"), image(13));   // start, size, 3 data, end
+        t.router->GetResolve(displayAck(0));
+        QCOMPARE(writtenFrames(t.owner).size(), 1);
         t.router->GetResolve(displayState(0x00));
-        QCOMPARE(t.rec.log, QStringList{"Velk Waiting " + Hex(displayState(0x00))});
+        t.router->GetResolve(displayState(0x00));
+        QCOMPARE(writtenFrames(t.owner).size(), 2);
+        QCOMPARE(t.rec.log.filter(QStringLiteral("Waiting")).size(), 1);
+        for (int i = 0; i < 5; ++i)
+            t.router->GetResolve(displayAck(i));
+        QCOMPARE(writtenFrames(t.owner).size(), 5);   // the end frame waits for state 4
         t.router->GetResolve(displayState(0x04));
-        QCOMPARE(t.rec.log.mid(1), (QStringList{"Velk Updated ", "Velk EXIT "}));
-        QCOMPARE(writtenFrames(t.owner).size(), 4);
+        t.router->GetResolve(displayState(0x04));
+        QCOMPARE(writtenFrames(t.owner).size(), 6);
+        QCOMPARE(id32(writtenFrames(t.owner).last()), 0x17860800u);
+        QCOMPARE(t.rec.log.filter(QStringLiteral("EXIT")).size(), 1);
+        QVERIFY(!t.router->HasQueuedFrames());
     }
 
     // "Chunk" with every 600th acknowledgement since the start, carrying its first two data bytes.

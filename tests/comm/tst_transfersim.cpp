@@ -18,6 +18,7 @@
 #include <QtTest>
 
 using sim::CaptureKind;
+inline QString Hex(const QByteArray &b) { return QString::fromLatin1(b.toHex().toUpper()); }
 using sim::Generation;
 using testsupport::SimFixture;
 using testsupport::TempWorkDir;
@@ -69,7 +70,11 @@ public:
             velk << s;
             velkData << b;
         });
+        connect(d, &BaseDispatch::PostToConnectStatus, this, [this] { ++routed; });
+        connect(d, &BaseDispatch::PostDongleFWToWidget, this, [this] { ++firmwareAnswers; });
     }
+    int routed = 0;            // frames through the router while nothing is queued
+    int firmwareAnswers = 0;
     int falses = 0;
     int trues = 0;
     QList<QByteArray> states;
@@ -110,12 +115,12 @@ struct Rig {
         SetCurrentSelection(s, f.portName());
         manager.CreateProtocal(f.sim().generation() == Generation::New ? ManageProtocal::NewAdapter : ManageProtocal::OldAdapter);
         protocal = manager.GetProtocal();
-        if (!protocal || !protocal->WaitInitialised(2000))
+        if (!protocal || !protocal->WaitInitialised(20000))
             return false;
         page.Attach(protocal->GetDispatch());
         QObject::connect(protocal, &BaseProtocal::PostConnectSuccess, &page, [this] { ++connected; });
         emit manager.PostConnect(false);
-        return QTest::qWaitFor([this] { return connected == 1; }, 2000);
+        return QTest::qWaitFor([this] { return connected == 1; }, 20000);
     }
     // The page's erase, then the image: both queued to the worker thread, in this order.
     void Update(int kind, quint8 eraseId, const QByteArray &bytes)
@@ -129,6 +134,20 @@ struct Rig {
     void HandOver(const QByteArray &bytes)
     {
         QMetaObject::invokeMethod(protocal->GetDispatch(), "GetUpdateByteFromWidget", Qt::QueuedConnection, Q_ARG(QByteArray, bytes));
+    }
+    // Waits until everything the simulator sent so far has been through the router: the adapter's
+    // firmware answer, asked for now, comes behind it.
+    bool Flush()
+    {
+        const int before = page.firmwareAnswers;
+        QMetaObject::invokeMethod(protocal, "WriteByteWithStr", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("InitialCheckDongleFW")));
+        return QTest::qWaitFor([&] { return page.firmwareAnswers > before; }, 20000);
+    }
+    // Cuts every step's time limit short: a transfer that stalls now fails at once.
+    void LimitStepTime(int ms)
+    {
+        QMetaObject::invokeMethod(protocal->GetDispatch(), "LimitStepTime", Qt::QueuedConnection, Q_ARG(int, ms));
     }
     void DisplayUpdate(const QByteArray &bytes)
     {
@@ -212,7 +231,7 @@ private slots:
         QVERIFY(rig.Connect());
 
         rig.Update(kind, newAdapter ? eraseIdOf(kind) : 0x05, bytes);
-        const bool done = QTest::qWaitFor([&] { return target->Finishes() == 1 && rig.page.trues == 1; }, 5000);
+        const bool done = QTest::qWaitFor([&] { return target->Finishes() == 1 && rig.page.trues == 1; }, 30000);
         if (!done)
             rig.f.PrintCapture();
         QVERIFY(done);
@@ -237,8 +256,8 @@ private slots:
         QCOMPARE(rig.f.sim().BadFrameCount(), 0);
     }
 
-    // Faults on the way: a lost or damaged answer stalls the transfer; a damaged chunk fails it at
-    // the target. Nothing is ever reported as a success.
+    // Faults on the way: a lost or damaged answer stalls the transfer, and the stalled step ends it
+    // as failed; a damaged chunk fails it at the target. Nothing is ever reported as a success.
     void rawFaults_data()
     {
         QTest::addColumn<bool>("newAdapter");
@@ -264,22 +283,25 @@ private slots:
         target->SetFaults(faults);
         QVERIFY(rig.Connect());
 
+        if (stallAt)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer frame"));
         rig.Update(1, newAdapter ? eraseIdOf(1) : 0x15, bytes);
         if (stallAt) {
-            QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= stallAt; }, 5000));
-            QTest::qWait(200);
+            QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= stallAt; }, 20000));
+            rig.LimitStepTime(50);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.page.states.size(), 1, 20000);
+            QCOMPARE(Hex(rig.page.states.at(0)), QStringLiteral("84FF000020000000"));
             QCOMPARE(target->DataFrames(), stallAt);
             QCOMPARE(rig.page.trues, 0);
             QCOMPARE(target->Finishes(), 0);
-            QCOMPARE(rig.page.states.size(), 0);
         } else {
-            QVERIFY(QTest::qWaitFor([&] { return target->Finishes() == 1; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return target->Finishes() == 1; }, 20000));
             QVERIFY(!target->Passed());
             if (newAdapter) {
-                QTRY_COMPARE(rig.page.states.size(), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(rig.page.states.size(), 1, 20000);
                 QVERIFY(rig.page.states.at(0).at(1) != 0x00);
             } else {
-                QTRY_VERIFY(!rig.page.records.isEmpty() && quint8(rig.page.records.last().at(0)) == 0x1A);
+                QTRY_VERIFY_WITH_TIMEOUT(!rig.page.records.isEmpty() && quint8(rig.page.records.last().at(0)) == 0x1A, 20000);
                 QVERIFY(rig.page.records.last().at(5) != 0x00);   // data byte 1: the target's verdict
             }
         }
@@ -302,35 +324,47 @@ private slots:
         target->SetFaults(faults);
         QVERIFY(rig.Connect());
         rig.Update(0, eraseIdOf(0), bytes);
-        QVERIFY(QTest::qWaitFor([&] { return target->Finishes() >= 1 && !rig.page.states.isEmpty(); }, 5000));
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&] { return target->Finishes() >= 1 && !rig.page.states.isEmpty(); }, 20000));
+        QVERIFY(rig.Flush());
         QVERIFY(target->Passed());
         QCOMPARE(rig.page.states.size(), 1);   // a second finished answer finds no transfer
         QCOMPARE(quint8(rig.page.states.at(0).at(1)), quint8(0x00));
     }
 
     // In-system programming of each kind: the boot loader receives the body byte for byte, the
-    // length announced matches, the node is reset and its application started again.
+    // length announced matches, the node is reset and its application started again. A node that
+    // beats every millisecond, or sends every answer twice, gets each request once: one length
+    // announcement, one download.
     void ispTransfer_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("heartbeatMs");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<bool>("running");   // the application is up and beating before the update
         QTest::addColumn<QString>("reset");
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("progressSteps");
-        QTest::newRow("K9, 15 bytes") << 7 << 15 << 20 << "8172" << "0102" << 2;
-        QTest::newRow("pask, 100 bytes") << 12 << 100 << 20 << "8172" << "0102" << 14;
-        QTest::newRow("K47, 64 bytes") << 9 << 64 << 20 << "8176" << "0106" << 9;
-        QTest::newRow("ISP 2, 50 bytes") << 8 << 50 << 20 << "8102" << "0102" << 7;
-        // heartbeats many times during the download: it is never restarted
-        QTest::newRow("K9, heartbeat every 2 ms") << 7 << 3000 << 2 << "8172" << "0102" << 16;
+        QTest::newRow("K9, 15 bytes") << 7 << 15 << 20 << false << false << "8172" << "0102" << 2;
+        QTest::newRow("pask, 100 bytes") << 12 << 100 << 20 << false << false << "8172" << "0102" << 14;
+        QTest::newRow("K47, 64 bytes") << 9 << 64 << 20 << false << false << "8176" << "0106" << 9;
+        QTest::newRow("ISP 2, 50 bytes") << 8 << 50 << 20 << false << false << "8102" << "0102" << 7;
+        QTest::newRow("K9, heartbeat every 1 ms") << 7 << 3000 << 1 << false << false << "8172" << "0102" << 16;
+        QTest::newRow("K9, every answer twice") << 7 << 300 << 1 << true << false << "8172" << "0102" << 16;
+        QTest::newRow("pask, every answer twice") << 12 << 64 << 1 << true << false << "8172" << "0102" << 9;
+        QTest::newRow("K47, every answer twice") << 9 << 300 << 1 << true << false << "8176" << "0106" << 16;
+        QTest::newRow("K47, application running") << 9 << 64 << 1 << true << true << "8176" << "0106" << 9;
+        QTest::newRow("ISP 2, heartbeat every 1 ms") << 8 << 300 << 1 << false << false << "8102" << "0102" << 16;
+        QTest::newRow("ISP 2, every answer twice") << 8 << 300 << 1 << true << false << "8102" << "0102" << 16;
+        QTest::newRow("ISP 2, application running") << 8 << 50 << 1 << true << true << "8102" << "0102" << 7;
     }
     void ispTransfer()
     {
         QFETCH(int, kind);
         QFETCH(int, size);
         QFETCH(int, heartbeatMs);
+        QFETCH(bool, repeat);
+        QFETCH(bool, running);
         QFETCH(QString, reset);
         QFETCH(QString, start);
         QFETCH(int, progressSteps);
@@ -338,19 +372,32 @@ private slots:
         sim::IspNode::Options o;
         o.makerTag = MakerTag;
         o.heartbeatMs = heartbeatMs;
+        o.repeatAnswers = repeat;
         auto node = rig.Add<sim::IspNode>(kind, o);
         QVERIFY(rig.Connect());
+        UpdateTargetKind = kind;
+        if (running) {
+            // The application boots up and is started, as when the bike is switched on.
+            QVERIFY(rig.f.sim().Run([node](sim::SimContext &c) { node->PowerOn(c); }));
+            QVERIFY(QTest::qWaitFor([&] { return node->ApplicationStarted(); }, 20000));
+        }
 
         const QByteArray body = image(size, kind);
-        UpdateTargetKind = kind;
         rig.HandOver(body + le32(size));
-        QVERIFY(QTest::qWaitFor([&] { return node->ApplicationStarted(); }, 5000));
+        const bool done = QTest::qWaitFor([&] {
+            return node->Resets() > 0 && node->CurrentMode() == sim::IspNode::Mode::ApplicationOperational && rig.page.trues > 0;
+        }, 30000);
+        if (!done)
+            qWarning().noquote() << node->Events().join(QLatin1String("\n"));
+        QVERIFY(done);
         QCOMPARE(node->AnnouncedSize(), quint32(size));
         QVERIFY(node->DownloadComplete());
         QCOMPARE(node->Image(), body);
         QCOMPARE(node->Aborts(), 0);
         QCOMPARE(node->Resets(), 1);
+        QCOMPARE(node->Events().count(QStringLiteral("download of %1 bytes").arg(size)), 1);
         QVERIFY(!node->Events().contains(QStringLiteral("download interrupted by another request")));
+        QVERIFY(rig.Flush());
         QCOMPARE(rig.page.trues, 1);
         QCOMPARE(rig.page.falses, progressSteps);
         QCOMPARE(rig.page.states.size(), 0);
@@ -359,20 +406,21 @@ private slots:
         QCOMPARE(nmt.last(), start);
     }
 
-    // An abort or a wrong toggle fails the update; a lost or damaged answer stalls it. Never a
-    // success, never a reset of the node after a failure.
+    // An abort or the wrong toggle on the first segment fails the update at once; a lost or damaged
+    // answer, or a toggle that could be the answer before once more, stalls it until the step's
+    // time runs out. Never a success, never a reset of the node after a failure.
     void ispFaults_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<sim::TransferFaults>("faults");
-        QTest::addColumn<int>("failure");   // byte 0 of the failure state; 0: the transfer stalls
+        QTest::addColumn<int>("failure");   // byte 0 of the failure state
         QTest::newRow("K9, abort at segment 3") << 7 << knob(&sim::TransferFaults::abortAtSegment, 3) << 0x80;
         QTest::newRow("ISP 2, abort at segment 3") << 8 << knob(&sim::TransferFaults::abortAtSegment, 3) << 0x80;
-        QTest::newRow("K47, wrong toggle at segment 2") << 9 << knob(&sim::TransferFaults::wrongToggleAtSegment, 2) << 0x81;
-        QTest::newRow("pask, wrong toggle at segment 2") << 12 << knob(&sim::TransferFaults::wrongToggleAtSegment, 2) << 0x81;
-        QTest::newRow("K9, answer dropped") << 7 << knob(&sim::TransferFaults::dropAnswerAt, 2) << 0;
-        QTest::newRow("ISP 2, answer corrupted") << 8 << knob(&sim::TransferFaults::corruptAnswerAt, 4) << 0;
-        QTest::newRow("K47, node silent") << 9 << knob(&sim::TransferFaults::silentFromFrame, 3) << 0;
+        QTest::newRow("K47, wrong toggle at segment 1") << 9 << knob(&sim::TransferFaults::wrongToggleAtSegment, 1) << 0x81;
+        QTest::newRow("pask, wrong toggle at segment 2") << 12 << knob(&sim::TransferFaults::wrongToggleAtSegment, 2) << 0x84;
+        QTest::newRow("K9, answer dropped") << 7 << knob(&sim::TransferFaults::dropAnswerAt, 2) << 0x84;
+        QTest::newRow("ISP 2, answer corrupted") << 8 << knob(&sim::TransferFaults::corruptAnswerAt, 4) << 0x84;
+        QTest::newRow("K47, node silent") << 9 << knob(&sim::TransferFaults::silentFromFrame, 3) << 0x84;
     }
     void ispFaults()
     {
@@ -388,19 +436,26 @@ private slots:
         QVERIFY(rig.Connect());
 
         UpdateTargetKind = kind;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("abort|toggle|in time"));
         const QByteArray body = image(70);
         rig.HandOver(body + le32(body.size()));
         const int faultFrame = qMax(qMax(faults.abortAtSegment, faults.wrongToggleAtSegment),
                                     qMax(qMax(faults.dropAnswerAt, faults.corruptAnswerAt), faults.silentFromFrame));
-        QVERIFY(QTest::qWaitFor([&] { return node->DataFrames() >= faultFrame; }, 5000));
-        if (failure) {
-            QTRY_COMPARE_WITH_TIMEOUT(rig.page.states.size(), 1, 5000);
-            QCOMPARE(quint8(rig.page.states.at(0).at(0)), quint8(failure));
-            QVERIFY(rig.page.states.at(0).at(1) != 0x00);
+        QVERIFY(QTest::qWaitFor([&] { return node->DataFrames() >= faultFrame; }, 20000));
+        if (failure == 0x84)
+            rig.LimitStepTime(50);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.page.states.size(), 1, 20000);
+        QCOMPARE(quint8(rig.page.states.at(0).at(0)), quint8(failure));
+        QVERIFY(rig.page.states.at(0).at(1) != 0x00);
+        QCOMPARE(node->DataFrames(), faultFrame);
+        if (!faults.silentFromFrame) {
+            // Heartbeats keep coming: nothing may restart the transfer.
+            const int routed = rig.page.routed;
+            QTRY_VERIFY_WITH_TIMEOUT(rig.page.routed >= routed + 5, 20000);
+            QVERIFY(rig.Flush());
         }
-        QTest::qWait(200);   // heartbeats keep coming: nothing may restart the transfer
         QCOMPARE(rig.page.trues, 0);
-        QCOMPARE(rig.page.states.size(), failure ? 1 : 0);
+        QCOMPARE(rig.page.states.size(), 1);
         QCOMPARE(node->Resets(), 0);
         QVERIFY(!node->DownloadComplete());
         for (const QString &nmt : rig.NmtSent())
@@ -418,8 +473,10 @@ private slots:
         QVERIFY(rig.Connect());
         UpdateTargetKind = 8;
         QVERIFY(rig.f.sim().Run([node](sim::SimContext &c) { node->PowerOn(c); }));
-        QVERIFY(QTest::qWaitFor([&] { return node->ApplicationStarted(); }, 2000));
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([&] { return node->ApplicationStarted(); }, 20000));
+        const int routed = rig.page.routed;
+        QTRY_VERIFY_WITH_TIMEOUT(rig.page.routed >= routed + 5, 20000);   // heartbeats keep coming
+        QVERIFY(rig.Flush());
         QCOMPARE(node->CurrentMode(), sim::IspNode::Mode::ApplicationOperational);
         QCOMPARE(rig.NmtSent(), QStringList{"0102"});
         for (const QByteArray &raw : rig.f.sim().Frames(CaptureKind::Received))
@@ -435,13 +492,14 @@ private slots:
 
         const QByteArray bytes = image(13);
         rig.DisplayUpdate(bytes);
-        QVERIFY(QTest::qWaitFor([&] { return display->Ended() && rig.page.velk.contains(QStringLiteral("EXIT")); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return display->Ended() && rig.page.velk.contains(QStringLiteral("EXIT")); }, 20000));
         QCOMPARE(rig.page.velk, (QStringList{"Start", "Waiting", "Start Update", "Erasing", "Validating", "Updated", "EXIT"}));
         QCOMPARE(rig.page.velkData.at(0), QByteArray::fromHex("00000003"));
         QCOMPARE(display->AnnouncedSize(), 13u);
         QCOMPARE(display->Image(), bytes);
         QCOMPARE(display->Sequences(), (QList<int>{0, 1, 2}));
         QCOMPARE(display->SequenceErrors(), 0);
+        QCOMPARE(rig.page.states.size(), 0);
     }
 
     // 601 image frames: one "Chunk", with the 600th acknowledgement's first two data bytes.
@@ -452,25 +510,30 @@ private slots:
         QVERIFY(rig.Connect());
         const QByteArray bytes = image(3606);
         rig.DisplayUpdate(bytes);
-        QVERIFY(QTest::qWaitFor([&] { return rig.page.velk.contains(QStringLiteral("EXIT")); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return display->Ended() && rig.page.velk.contains(QStringLiteral("EXIT")); }, 30000));
         QCOMPARE(display->Image(), bytes);
         QCOMPARE(rig.page.velk.count(QStringLiteral("Chunk")), 1);
         // acknowledgement 600 follows image frame 598: 599 image frames received
         QCOMPARE(rig.page.velkData.at(rig.page.velk.indexOf(QStringLiteral("Chunk"))), QByteArray::fromHex("5702"));
-        QVERIFY(display->Ended());
     }
 
-    // A lost acknowledgement stalls the display update: no "EXIT".
+    // A lost acknowledgement stalls the display update until the step's time runs out: no
+    // "EXIT", the failure to the page, and no further frame.
     void displayStalls()
     {
         Rig rig(Generation::New);
         auto display = rig.Add<sim::DisplayNode>(sim::DisplayNode::Options{StartMarker, EndMarker, 1, 1});
         display->SetFaults(knob(&sim::TransferFaults::dropAnswerAt, 2));
         QVERIFY(rig.Connect());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer in time"));
         rig.DisplayUpdate(image(60));
-        QTest::qWait(300);
-        QCOMPARE(display->DataFrames(), 2);
+        QVERIFY(QTest::qWaitFor([&] { return display->DataFrames() >= 2; }, 20000));
+        rig.LimitStepTime(50);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.page.states.size(), 1, 20000);
+        QCOMPARE(Hex(rig.page.states.at(0)), QStringLiteral("84FF000011000000"));
+        QVERIFY(rig.page.velk.last().startsWith(QLatin1String("The display did not answer")));
         QVERIFY(!rig.page.velk.contains(QStringLiteral("EXIT")));
+        QCOMPARE(display->DataFrames(), 2);
         QVERIFY(!display->Ended());
     }
 };

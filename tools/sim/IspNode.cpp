@@ -95,7 +95,7 @@ void IspNode::PowerOn(SimContext &c)
     QMutexLocker l(&lock);
     mode = Mode::ApplicationPreOperational;
     Event(c, QStringLiteral("power on"));
-    Answer(c, 0, BusFrame(Generation::New, 0x700u + profile->application, zeros, 0x00));
+    BootUp(c, profile->application);
     StartHeartbeat(c, profile->application, 0x7F);
 }
 
@@ -119,7 +119,7 @@ void IspNode::Nmt(SimContext &c, quint8 command, quint8 node)
         c.After(options.rebootMs, [this](SimContext &ctx) {
             QMutexLocker l(&lock);
             mode = Mode::ApplicationPreOperational;
-            Answer(ctx, 0, BusFrame(Generation::New, 0x700u + profile->application, zeros, 0x00));
+            BootUp(ctx, profile->application);
             StartHeartbeat(ctx, profile->application, 0x7F);
         });
     } else {
@@ -167,7 +167,7 @@ void IspNode::EnterBootLoader(SimContext &c)
     mode = Mode::BootPreOperational;
     flashStatus = 0x00;
     Event(c, QStringLiteral("boot loader up"));
-    Answer(c, 0, BusFrame(Generation::New, 0x700u + profile->bootNmt, zeros, 0x00));
+    BootUp(c, profile->bootNmt);
     StartHeartbeat(c, profile->bootSdo, 0x7F);
 }
 
@@ -245,7 +245,19 @@ void IspNode::Segment(SimContext &c, const QByteArray &d)
 
 void IspNode::Sdo(SimContext &c, int frame, quint8 node, const QByteArray &data)
 {
-    Answer(c, frame, BusFrame(Generation::New, 0x580u + node, data, 0x00));
+    Reply(c, frame, BusFrame(Generation::New, 0x580u + node, data, 0x00));
+}
+
+void IspNode::BootUp(SimContext &c, quint8 node)
+{
+    Reply(c, 0, BusFrame(Generation::New, 0x700u + node, zeros, 0x00));
+}
+
+void IspNode::Reply(SimContext &c, int frame, const QByteArray &wireFrame)
+{
+    Answer(c, frame, wireFrame);
+    if (options.repeatAnswers)
+        Answer(c, frame, wireFrame);
 }
 
 void IspNode::Abort(SimContext &c, int frame, quint8 node, const QByteArray &request, quint32 code)

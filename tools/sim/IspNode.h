@@ -14,7 +14,8 @@
 //                control 03 has cleared the flash) and beats on 0x702.
 //
 // The device sends its boot-ups and heartbeats by itself (every heartbeatMs, from the first period
-// after each state change). The boot loader checks the toggle of every segment and the announced
+// after each state change; 1 ms at the fastest). With repeatAnswers every SDO answer and boot-up
+// goes out twice, the copy right behind the original, as a node that repeats itself would. The boot loader checks the toggle of every segment and the announced
 // size, and answers an SDO abort on any mismatch: 0x05030000 wrong toggle, 0x05040001 segment
 // without an initiated download, 0x06070010 size mismatch, 0x06020000 unknown object, 0x08000020
 // wrong maker tag or the abortAtSegment knob. A request other than a segment during a download
@@ -31,6 +32,7 @@ public:
     struct Options {
         QByteArray makerTag;    // the tag the switch must carry; empty: any
         int heartbeatMs = 50;   // 0: no heartbeats
+        bool repeatAnswers = false;
         int switchMs = 10;      // application to boot loader
         int rebootMs = 10;      // boot loader reset to application boot-up
     };
@@ -64,6 +66,9 @@ private:
     void SwitchToBootLoader(SimContext &c);
     void EnterBootLoader(SimContext &c);
     void Sdo(SimContext &c, int frame, quint8 node, const QByteArray &data);
+    void BootUp(SimContext &c, quint8 node);
+    // An answer through the knobs, twice with repeatAnswers.
+    void Reply(SimContext &c, int frame, const QByteArray &wireFrame);
     void Abort(SimContext &c, int frame, quint8 node, const QByteArray &request, quint32 code);
     void StartHeartbeat(SimContext &c, quint8 node, quint8 state);
     void StopHeartbeat();
