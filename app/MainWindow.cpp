@@ -428,6 +428,17 @@ void MainWindow::GetRidingFeelingConfig(QByteArray json) { jsonHandle->SetRiding
 
 // --- read all, write all, load ------------------------------------------------------------------
 
+QObject *MainWindow::HostHiddenFunctions() { return secretDialog; }
+
+QList<QWidget *> MainWindow::HostStackedPages()
+{
+    QList<QWidget *> pages;
+    const QStackedWidget *stack = animationContent ? animationContent->GetStackedWidget() : nullptr;
+    for (int i = 0; stack && i < stack->count(); ++i)
+        pages << stack->widget(i);
+    return pages;
+}
+
 QList<BaseContentWidgets *> MainWindow::StackedPages() const
 {
     QList<BaseContentWidgets *> pages;

@@ -8,6 +8,7 @@
 // the key sequence is typed in the open File menu.
 
 #include "ConfigHandOver.h"
+#include "DongleHost.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -30,7 +31,7 @@ class VersionDialog;
 
 namespace Ui { class MainWindow; }
 
-class MainWindow : public QMainWindow, public ConfigHandOver
+class MainWindow : public QMainWindow, public ConfigHandOver, public DongleHost
 {
     Q_OBJECT
 public:
@@ -71,6 +72,12 @@ public:
     void GetBasicSettingConfig(QByteArray json) override;
     void GetBikeAssistanceConfig(QByteArray json) override;
     void GetRidingFeelingConfig(QByteArray json) override;
+
+    // What the adapter facade wires: the window itself, the hidden-functions dialog, the stacked
+    // pages.
+    QObject *HostWindow() override { return this; }
+    QObject *HostHiddenFunctions() override;
+    QList<QWidget *> HostStackedPages() override;
 
     // "%1.%2.%3.%4" of eight bytes taken two by two, each byte the character of its code.
     static QString VersionForm(const QByteArray &eight);

@@ -1,38 +1,186 @@
 #include "Dongle.h"
 
-#include "AnimationContent.h"
+#include "BaseContentWidgets.h"
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
-#include "BasicSettingWidget.h"
-#include "BikeAssistanceWidget.h"
-#include "MainWindow.h"
+#include "DongleHost.h"
 #include "ManageProtocal.h"
 #include "ManageScanningCOM.h"
 #include "Permission.h"
-#include "RidingFeelingWidget.h"
 #include "SearchCOM.h"
-#include "SecretDialog.h"
 #include "SerialInfoDialog.h"
-#include "ServiceWidget.h"
-#include "UpdateWidget.h"
 
-#include <QStackedWidget>
+#include <QDebug>
+#include <QMetaMethod>
 
 namespace {
-// The pages of the window's stack, in stack order; pages that are not stacked get no connections.
-QList<QWidget *> stackedPages(MainWindow *window)
+
+// Who stands at one end of a connection row. Pages are recognised by their class name, so that
+// each page class gets exactly its rows and the facade needs none of their headers.
+enum class End {
+    Facade,
+    Protocal,
+    Router,
+    Window,
+    Hidden,          // the window's hidden-functions dialog
+    UpdatePage,
+    ServicePage,
+    BasicPage,
+    AssistancePage,
+    RidingPage,
+};
+
+struct PageClass {
+    End end;
+    const char *className;
+};
+const PageClass PageClasses[] = {
+    {End::UpdatePage, "UpdateWidget"},
+    {End::ServicePage, "ServiceWidget"},
+    {End::BasicPage, "BasicSettingWidget"},
+    {End::AssistancePage, "BikeAssistanceWidget"},
+    {End::RidingPage, "RidingFeelingWidget"},
+};
+
+bool IsPage(End end) { return end >= End::UpdatePage; }
+
+// The connections made for each protocol object. Rows 1 to 15 are made as soon as the object
+// exists; the rest only once its Initial has made the router (the page rows among them).
+struct Row {
+    const char *id;
+    End from;
+    const char *signal;
+    End to;
+    const char *slot;
+};
+const Row Rows[] = {
+    {"1", End::Window, "PostWriteByteWithStr(QString)", End::Protocal, "WriteByteWithStr(QString)"},
+    {"2", End::Window, "PostWriteWithStrOneParam(QString,QByteArray)", End::Protocal, "WriteByteWithStrOneParameter(QString,QByteArray)"},
+    {"3", End::Hidden, "PostWriteByte(QByteArray)", End::Protocal, "WriteByte(QByteArray)"},
+    {"4", End::Hidden, "PostWriteWithStr(QString)", End::Protocal, "WriteByteWithStr(QString)"},
+    {"5", End::Hidden, "PostWriteWithStrOneParam(QString,QByteArray)", End::Protocal, "WriteByteWithStrOneParameter(QString,QByteArray)"},
+    {"6", End::Protocal, "PostConnectSuccess()", End::Facade, "GetConnectSuccess()"},
+    {"7", End::Protocal, "PostConnectError()", End::Facade, "GetConnectError()"},
+    {"8", End::Protocal, "PostToChangeProtocal()", End::Window, "GetChangeToProtocal()"},
+    {"9", End::Facade, "PostAppendByteUnit(QString,BaseContentWidgets*,int)", End::Protocal, "AppendByteUnit(QString,BaseContentWidgets*,int)"},
+    {"10", End::Facade, "PostStartByteUnit(QString,BaseContentWidgets*)", End::Protocal, "StartByteUnit(QString,BaseContentWidgets*)"},
+    {"11", End::Facade, "PostStopByteUnit(QString,BaseContentWidgets*)", End::Protocal, "StopByteUnit(QString,BaseContentWidgets*)"},
+    {"12", End::Facade, "PostChangeByteUnitInterval(QString,BaseContentWidgets*,int)", End::Protocal, "ChangeByteUnitInterval(QString,BaseContentWidgets*,int)"},
+    {"13", End::Facade, "PostRemoveByteUnitAt(QString,BaseContentWidgets*)", End::Protocal, "RemoveByteUnitAt(QString,BaseContentWidgets*)"},
+    {"14", End::Facade, "PostRemoveAllByteUnit()", End::Protocal, "RemoveAllByteUnit()"},
+    {"15", End::Facade, "PostStopAllByteUnitWithWidget(BaseContentWidgets*)", End::Protocal, "StopAllByteUnitWithWidget(BaseContentWidgets*)"},
+    {"16", End::Router, "PostToConnectStatus()", End::Window, "GetToConnectStatus()"},
+    {"17", End::Router, "PostToMainWindow(QByteArray)", End::Window, "GetResultByte(QByteArray)"},
+    {"18", End::Router, "PostDongleFWToWidget(QByteArray)", End::Window, "GetDongleFWByte(QByteArray)"},
+    {"U1", End::Router, "PostToUpdateWidget(QByteArray)", End::UpdatePage, "GetResoveByte(QByteArray)"},
+    {"U2", End::Router, "PostUpdateDataByteToView(bool)", End::UpdatePage, "GetUpdateDataByteToView(bool)"},
+    {"U3", End::Router, "PostVelkUpdateToView(QString,QByteArray)", End::UpdatePage, "GetVelkUpdateToView(QString,QByteArray)"},
+    {"U4", End::Router, "PostDongleFWToWidget(QByteArray)", End::UpdatePage, "GetDongleFWByte(QByteArray)"},
+    {"U5", End::Router, "PostUpdateFinishState(QByteArray)", End::UpdatePage, "GetUpdateFinishState(QByteArray)"},
+    {"U6", End::UpdatePage, "PostWriteByte(QByteArray)", End::Protocal, "WriteByte(QByteArray)"},
+    {"U7", End::UpdatePage, "PostWriteWithStr(QString)", End::Protocal, "WriteByteWithStr(QString)"},
+    {"U8", End::UpdatePage, "PostWriteWithStrOneParam(QString,QByteArray)", End::Protocal, "WriteByteWithStrOneParameter(QString,QByteArray)"},
+    {"U9", End::UpdatePage, "PostUpdateByte(QByteArray)", End::Router, "GetUpdateByteFromWidget(QByteArray)"},
+    {"U10", End::UpdatePage, "PostUpdateVelkByte(QByteArray,QByteArray)", End::Router, "GetVelkUpdate(QByteArray,QByteArray)"},
+    {"U11", End::UpdatePage, "PostReConnectWithDongle(QString,QByteArray)", End::Protocal, "ReConnectWithDongle(QString,QByteArray)"},
+    {"S1", End::ServicePage, "PostWriteWithStr(QString)", End::Protocal, "WriteByteWithStr(QString)"},
+    {"S2", End::ServicePage, "PostWriteWithStrOneParam(QString,QByteArray)", End::Protocal, "WriteByteWithStrOneParameter(QString,QByteArray)"},
+    {"S3", End::Router, "PostToServiceWidget(QByteArray,QByteArray)", End::ServicePage, "GetResoveByteFull(QByteArray,QByteArray)"},
+    {"B1", End::BasicPage, "PostWriteWithStr(QString)", End::Protocal, "WriteByteWithStr(QString)"},
+    {"B1", End::BasicPage, "PostWriteWithStrOneParam(QString,QByteArray)", End::Protocal, "WriteByteWithStrOneParameter(QString,QByteArray)"},
+    {"B2", End::Router, "PostToBasicSetting(QByteArray)", End::BasicPage, "GetResoveByte(QByteArray)"},
+    {"A1", End::AssistancePage, "PostWriteWithStr(QString)", End::Protocal, "WriteByteWithStr(QString)"},
+    {"A1", End::AssistancePage, "PostWriteWithStrOneParam(QString,QByteArray)", End::Protocal, "WriteByteWithStrOneParameter(QString,QByteArray)"},
+    {"A2", End::Router, "PostToBikeAssistance(QByteArray)", End::AssistancePage, "GetResoveByte(QByteArray)"},
+    {"C1", End::RidingPage, "PostWriteWithStr(QString)", End::Protocal, "WriteByteWithStr(QString)"},
+    {"C1", End::RidingPage, "PostWriteWithStrOneParam(QString,QByteArray)", End::Protocal, "WriteByteWithStrOneParameter(QString,QByteArray)"},
+    {"C2", End::Router, "PostToRidingFeeling(QByteArray)", End::RidingPage, "GetResoveByte(QByteArray)"},
+};
+
+bool IsLate(const Row &row)
 {
-    QList<QWidget *> pages;
-    if (!window || !window->GetAnimationContent())
+    return row.from == End::Router || row.to == End::Router || IsPage(row.from) || IsPage(row.to);
+}
+
+// The content pages of the host's stack, in stack order; widgets that are no content page are
+// skipped.
+QList<BaseContentWidgets *> stackedPages(DongleHost *host)
+{
+    QList<BaseContentWidgets *> pages;
+    if (!host)
         return pages;
-    QStackedWidget *stack = window->GetAnimationContent()->GetStackedWidget();
-    if (!stack)
-        return pages;
-    for (int i = 0; i < stack->count(); ++i)
-        pages << stack->widget(i);
+    for (QWidget *widget : host->HostStackedPages())
+        if (auto *page = qobject_cast<BaseContentWidgets *>(widget))
+            pages << page;
     return pages;
 }
+
+QMetaMethod methodOf(const QObject *object, const char *signature, bool signal)
+{
+    const QByteArray normal = QMetaObject::normalizedSignature(signature);
+    const QMetaObject *meta = object->metaObject();
+    const int index = signal ? meta->indexOfSignal(normal.constData()) : meta->indexOfMethod(normal.constData());
+    return index < 0 ? QMetaMethod() : meta->method(index);
+}
+
 } // namespace
+
+// The objects at the ends of the rows for one wiring.
+struct Dongle::Ends {
+    Dongle *facade = nullptr;
+    BaseProtocal *protocal = nullptr;
+    BaseDispatch *router = nullptr;
+    QObject *window = nullptr;
+    QObject *hidden = nullptr;
+    QList<BaseContentWidgets *> pages;
+
+    // Every object standing at this end: one, none, or each stacked page of the class.
+    QList<QObject *> At(End end) const
+    {
+        switch (end) {
+        case End::Facade: return {facade};
+        case End::Protocal: return {protocal};
+        case End::Router: return router ? QList<QObject *>{router} : QList<QObject *>{};
+        case End::Window: return window ? QList<QObject *>{window} : QList<QObject *>{};
+        case End::Hidden: return hidden ? QList<QObject *>{hidden} : QList<QObject *>{};
+        default: break;
+        }
+        QList<QObject *> found;
+        for (const PageClass &pc : PageClasses)
+            if (pc.end == end)
+                for (BaseContentWidgets *page : pages)
+                    if (page->inherits(pc.className))
+                        found << page;
+        return found;
+    }
+};
+
+void Dongle::MakeRows(bool late, const Ends &ends, QList<QMetaObject::Connection> &connections)
+{
+    for (const Row &row : Rows) {
+        if (IsLate(row) != late)
+            continue;
+        for (QObject *sender : ends.At(row.from)) {
+            for (QObject *receiver : ends.At(row.to)) {
+                const QMetaMethod signal = methodOf(sender, row.signal, true);
+                const QMetaMethod slot = methodOf(receiver, row.slot, false);
+                QMetaObject::Connection c;
+                if (signal.isValid() && slot.isValid())
+                    c = connect(sender, signal, receiver, slot);
+                if (!c) {
+                    const QString unmade = QStringLiteral("%1: %2 %3 -> %4 %5")
+                                               .arg(QLatin1String(row.id), QLatin1String(sender->metaObject()->className()),
+                                                    QLatin1String(row.signal), QLatin1String(receiver->metaObject()->className()),
+                                                    QLatin1String(row.slot));
+                    qWarning().noquote() << "Connection row not made:" << unmade;
+                    unmadeRows << unmade;
+                    continue;
+                }
+                connections << c;
+            }
+        }
+    }
+}
 
 Dongle::Dongle(QObject *parent) : BaseDongle(parent)
 {
@@ -64,7 +212,7 @@ void Dongle::Initial()
     emit PostStartScanning();
 }
 
-void Dongle::SetPermission(int level, MainWindow *window)
+void Dongle::SetPermission(int level, DongleHost *host)
 {
     if (!permission)
         permission = new ManagePermission(this);
@@ -78,12 +226,18 @@ void Dongle::SetPermission(int level, MainWindow *window)
         << connect(dialog, &SerialInfoDialog::PostConnectPermission, policy, &BasePermission::GetConnectPermission)
         << connect(this, &Dongle::PostConnectSuccess, policy, &BasePermission::GetConnectSuccess)
         << connect(this, &Dongle::PostConnectError, policy, &BasePermission::GetConnectError);
-    if (window)
-        permissionConnections << connect(policy, &BasePermission::PostConnectStatus, window, &MainWindow::GetConnectStatus);
-    for (QWidget *widget : stackedPages(window)) {
-        auto *page = qobject_cast<BaseContentWidgets *>(widget);
-        if (!page)
-            continue;
+    if (QObject *window = host ? host->HostWindow() : nullptr) {
+        const char *status = "GetConnectStatus(bool,bool,bool)";
+        const QMetaMethod slot = methodOf(window, status, false);
+        QMetaObject::Connection c;
+        if (slot.isValid())
+            c = connect(policy, QMetaMethod::fromSignal(&BasePermission::PostConnectStatus), window, slot);
+        if (c)
+            permissionConnections << c;
+        else
+            qWarning().noquote() << "Connection not made: policy PostConnectStatus ->" << status;
+    }
+    for (BaseContentWidgets *page : stackedPages(host)) {
         permissionConnections
             << connect(page, &BaseContentWidgets::CheckPermissionLevel, policy, &BasePermission::CheckWidgetPermission)
             << connect(page, &BaseContentWidgets::CheckWidgetHide, policy, &BasePermission::CheckWidgetHide);
@@ -91,19 +245,20 @@ void Dongle::SetPermission(int level, MainWindow *window)
     policy->ResetConnectStatus();
 }
 
-void Dongle::ConnectProtocal(int kind, MainWindow *window)
+void Dongle::ConnectProtocal(int kind, DongleHost *host)
 {
     if (!protocal)
         protocal = new ManageProtocal(this);
     Disconnect(protocalConnections);
     protocalReady = false;
+    unmadeRows.clear();
     // Ends the previous worker thread, which takes the previous object and its router with it.
     protocal->CreateProtocal(kind);
     BaseProtocal *object = protocal->GetProtocal();
     if (!object)
         return;
     RegisterBaseContentWidgetsMetaType();
-    WireProtocal(object, window);
+    WireProtocal(object, host);
 
     // The router exists only once Initial has run on the worker thread.
     const bool initialised = initialWait ? initialWait(object, InitialWaitMs) : object->WaitInitialised(InitialWaitMs);
@@ -112,80 +267,33 @@ void Dongle::ConnectProtocal(int kind, MainWindow *window)
         emit PostConnectError();
         return;
     }
-    WirePages(object, window);
+    WirePages(object, host);
     protocalReady = true;
 }
 
-// The connection rows: commands in, connect results and the generation switch out, the
-// polling-unit requests forwarded.
-void Dongle::WireProtocal(BaseProtocal *p, MainWindow *window)
+// Rows 1 to 15: commands in, connect results and the generation switch out, the polling-unit
+// requests forwarded.
+void Dongle::WireProtocal(BaseProtocal *p, DongleHost *host)
 {
-    QList<QMetaObject::Connection> &c = protocalConnections;
-    if (window) {
-        c << connect(window, &MainWindow::PostWriteByteWithStr, p, &BaseProtocal::WriteByteWithStr)
-          << connect(window, &MainWindow::PostWriteWithStrOneParam, p, &BaseProtocal::WriteByteWithStrOneParameter);
-    }
-    // The hidden-functions dialog's commands.
-    if (window && window->GetSecretDialog()) {
-        const SecretDialog *s = window->GetSecretDialog();
-        c << connect(s, &SecretDialog::PostWriteByte, p, &BaseProtocal::WriteByte)
-          << connect(s, &SecretDialog::PostWriteWithStr, p, &BaseProtocal::WriteByteWithStr)
-          << connect(s, &SecretDialog::PostWriteWithStrOneParam, p, &BaseProtocal::WriteByteWithStrOneParameter);
-    }
-    c << connect(p, &BaseProtocal::PostConnectSuccess, this, &Dongle::GetConnectSuccess)
-      << connect(p, &BaseProtocal::PostConnectError, this, &Dongle::GetConnectError);
-    if (window)
-        c << connect(p, &BaseProtocal::PostToChangeProtocal, window, &MainWindow::GetChangeToProtocal);
-    c << connect(this, &Dongle::PostAppendByteUnit, p, &BaseProtocal::AppendByteUnit)
-      << connect(this, &Dongle::PostStartByteUnit, p, &BaseProtocal::StartByteUnit)
-      << connect(this, &Dongle::PostStopByteUnit, p, &BaseProtocal::StopByteUnit)
-      << connect(this, &Dongle::PostChangeByteUnitInterval, p, &BaseProtocal::ChangeByteUnitInterval)
-      << connect(this, &Dongle::PostRemoveByteUnitAt, p, &BaseProtocal::RemoveByteUnitAt)
-      << connect(this, &Dongle::PostRemoveAllByteUnit, p, &BaseProtocal::RemoveAllByteUnit)
-      << connect(this, &Dongle::PostStopAllByteUnitWithWidget, p, &BaseProtocal::StopAllByteUnitWithWidget);
+    Ends ends;
+    ends.facade = this;
+    ends.protocal = p;
+    ends.window = host ? host->HostWindow() : nullptr;
+    ends.hidden = host ? host->HostHiddenFunctions() : nullptr;
+    MakeRows(false, ends, protocalConnections);
 }
 
 // Rows 16 to 18 and the page rows, once the router exists.
-void Dongle::WirePages(BaseProtocal *p, MainWindow *window)
+void Dongle::WirePages(BaseProtocal *p, DongleHost *host)
 {
-    QList<QMetaObject::Connection> &c = protocalConnections;
-    BaseDispatch *r = p->GetDispatch();
-    if (window) {
-        c << connect(r, &BaseDispatch::PostToConnectStatus, window, &MainWindow::GetToConnectStatus)
-          << connect(r, &BaseDispatch::PostToMainWindow, window, &MainWindow::GetResultByte)
-          << connect(r, &BaseDispatch::PostDongleFWToWidget, window, &MainWindow::GetDongleFWByte);
-    }
-    // Each page's own commands and the router's signal for it.
-    auto writesOf = [&](BaseContentWidgets *page) {
-        c << connect(page, &BaseContentWidgets::PostWriteWithStr, p, &BaseProtocal::WriteByteWithStr)
-          << connect(page, &BaseContentWidgets::PostWriteWithStrOneParam, p, &BaseProtocal::WriteByteWithStrOneParameter);
-    };
-    for (QWidget *widget : stackedPages(window)) {
-        if (auto *u = qobject_cast<UpdateWidget *>(widget)) {
-            c << connect(r, &BaseDispatch::PostToUpdateWidget, u, &UpdateWidget::GetResoveByte)
-              << connect(r, &BaseDispatch::PostUpdateDataByteToView, u, &UpdateWidget::GetUpdateDataByteToView)
-              << connect(r, &BaseDispatch::PostVelkUpdateToView, u, &UpdateWidget::GetVelkUpdateToView)
-              << connect(r, &BaseDispatch::PostDongleFWToWidget, u, &UpdateWidget::GetDongleFWByte)
-              << connect(r, &BaseDispatch::PostUpdateFinishState, u, &UpdateWidget::GetUpdateFinishState)
-              << connect(u, &BaseContentWidgets::PostWriteByte, p, &BaseProtocal::WriteByte);
-            writesOf(u);
-            c << connect(u, &UpdateWidget::PostUpdateByte, r, &BaseDispatch::GetUpdateByteFromWidget)
-              << connect(u, &UpdateWidget::PostUpdateVelkByte, r, &BaseDispatch::GetVelkUpdate)
-              << connect(u, &BaseContentWidgets::PostReConnectWithDongle, p, &BaseProtocal::ReConnectWithDongle);
-        } else if (auto *s = qobject_cast<ServiceWidget *>(widget)) {
-            writesOf(s);
-            c << connect(r, &BaseDispatch::PostToServiceWidget, s, &ServiceWidget::GetResoveByteFull);
-        } else if (auto *b = qobject_cast<BasicSettingWidget *>(widget)) {
-            writesOf(b);
-            c << connect(r, &BaseDispatch::PostToBasicSetting, b, &BasicSettingWidget::GetResoveByte);
-        } else if (auto *a = qobject_cast<BikeAssistanceWidget *>(widget)) {
-            writesOf(a);
-            c << connect(r, &BaseDispatch::PostToBikeAssistance, a, &BikeAssistanceWidget::GetResoveByte);
-        } else if (auto *rf = qobject_cast<RidingFeelingWidget *>(widget)) {
-            writesOf(rf);
-            c << connect(r, &BaseDispatch::PostToRidingFeeling, rf, &RidingFeelingWidget::GetResoveByte);
-        }
-    }
+    Ends ends;
+    ends.facade = this;
+    ends.protocal = p;
+    ends.router = p->GetDispatch();
+    ends.window = host ? host->HostWindow() : nullptr;
+    ends.hidden = host ? host->HostHiddenFunctions() : nullptr;
+    ends.pages = stackedPages(host);
+    MakeRows(true, ends, protocalConnections);
 }
 
 void Dongle::Disconnect(QList<QMetaObject::Connection> &connections)

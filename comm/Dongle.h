@@ -4,7 +4,9 @@
 // each time it builds a protocol object or a policy object it makes every signal-and-slot
 // connection between that object and the main window, the pages and the dialogs.
 //
-// It wires widgets, so it builds in its own target (torvane_dongle), never in torvane_comm.
+// It sees the window only as a DongleHost and the pages only as content pages that it recognises
+// by class name; the rows to and from them are made by signature from one table (Dongle.cpp). It
+// wires widgets, so it builds in its own target (torvane_dongle), never in torvane_comm.
 // GUI thread only.
 
 #include "BaseDongle.h"
@@ -13,10 +15,11 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class BaseProtocal;
-class MainWindow;
+class DongleHost;
 class ManagePermission;
 class ManageProtocal;
 class ManageScanningCOM;
@@ -36,11 +39,11 @@ public:
     // Starts the port scanner once and wires it; emits PostStartScanning.
     void Initial();
     // Builds the policy object for the level and wires it to the window and its pages.
-    void SetPermission(int level, MainWindow *window);
+    void SetPermission(int level, DongleHost *host);
     // Builds the protocol object of the kind (0 new adapter, 1 old adapter) and wires it. A protocol
     // object whose Initial does not finish within InitialWaitMs is a failed connect: it stays
     // unwired, Connect ignores it and PostConnectError is emitted.
-    void ConnectProtocal(int kind, MainWindow *window);
+    void ConnectProtocal(int kind, DongleHost *host);
     void Connect(bool check);
     void DisConnect();
 
@@ -52,6 +55,11 @@ public:
     ManageScanningCOM *GetScanningManager() const { return scanner; }
     ManageProtocal *GetProtocalManager() const { return protocal; }
     ManagePermission *GetPermissionManager() const { return permission; }
+
+    // The table rows of the last wiring whose signal or slot was not found on its object (each as
+    // "sender signal -> receiver slot"); empty when every row was made. A renamed slot shows here
+    // instead of silently losing its connection.
+    QStringList GetUnmadeRows() const { return unmadeRows; }
 
     // Test seam: replaces the bounded wait for Initial (empty: BaseProtocal::WaitInitialised).
     using InitialWait = std::function<bool(BaseProtocal *protocal, int timeoutMs)>;
@@ -68,8 +76,10 @@ public slots:
     void GetConnectError();
 
 private:
-    void WireProtocal(BaseProtocal *object, MainWindow *window);
-    void WirePages(BaseProtocal *object, MainWindow *window);
+    struct Ends;
+    void WireProtocal(BaseProtocal *object, DongleHost *host);
+    void WirePages(BaseProtocal *object, DongleHost *host);
+    void MakeRows(bool late, const Ends &ends, QList<QMetaObject::Connection> &connections);
     static void Disconnect(QList<QMetaObject::Connection> &connections);
 
     ManageScanningCOM *scanner = nullptr;
@@ -83,6 +93,7 @@ private:
     QList<QMetaObject::Connection> permissionConnections;
     // The current protocol object finished its Initial and is wired; Connect goes nowhere otherwise.
     bool protocalReady = false;
+    QStringList unmadeRows;
 
     InitialWait initialWait;
 };

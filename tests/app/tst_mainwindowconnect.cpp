@@ -243,7 +243,8 @@ private slots:
     }
 
     // At level 0 the basic-settings page is stacked and wired: a reply routed to it arrives on the
-    // GUI thread. At level 1 it is not stacked and gets nothing.
+    // GUI thread. At level 1 it is not stacked and gets nothing. At both levels every table row is
+    // made.
     void pageRowsFollowTheStack_data()
     {
         QTest::addColumn<int>("level");
@@ -262,6 +263,8 @@ private slots:
         QVERIFY(waitForConnectOffered(w));
         action(w, "actionConnect")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(statusText(w), QStringLiteral("Baud rate: 500K BPS"), 8000);
+        // Every row of the facade's table found its signal and slot on the real window and pages.
+        QVERIFY2(w.GetDongle()->GetUnmadeRows().isEmpty(), qPrintable(w.GetDongle()->GetUnmadeRows().join('\n')));
 
         MetaCallWatch watch;
         BasicSettingWidget *basic = w.GetAnimationContent()->GetBasicSettingWidget();
