@@ -59,6 +59,16 @@ private slots:
             << 20 << QList<QByteArray>{a + b + c.left(5)} << QList<QByteArray>{a, b} << 5;
         QTest::newRow("bad checksum dropped whole")
             << 20 << QList<QByteArray>{badSum + b} << QList<QByteArray>{b} << 0;
+        // A checked block with a wrong sum whose second half starts a frame that the following bytes
+        // complete: the block goes whole, and the start of that frame with it.
+        const QByteArray inner = Frames::InitialCanFrame20(hex("0000018A"), hex("00 90"));   // 0x90 at byte 9
+        const QByteArray straddling = a.left(10) + inner.left(10);   // EA at 0, 90 at 19, sum 00 instead of CB
+        QTest::newRow("bad block hides a frame start") << 20 << QList<QByteArray>{straddling, inner.mid(10)} << QList<QByteArray>{} << 10;
+        QTest::newRow("bad block hides a frame start, then a frame")
+            << 20 << QList<QByteArray>{straddling + inner.mid(10) + b} << QList<QByteArray>{b} << 0;
+        const QByteArray inner24 = Frames::InitialCanFrame24(hex("8A010000"), hex("00 00 00 90"));   // 0x90 at byte 11
+        QTest::newRow("old adapter: bad block hides a frame start")
+            << 24 << QList<QByteArray>{old.left(12) + inner24.left(12), inner24.mid(12)} << QList<QByteArray>{} << 12;
         QTest::newRow("misplaced end costs one byte")
             << 20 << QList<QByteArray>{noEnd + b} << QList<QByteArray>{b} << 0;
         QTest::newRow("start bytes inside garbage")
