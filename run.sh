@@ -5,23 +5,41 @@
 #                                         tools/sim/scenarios/demo.json); no hardware needed
 #   TORVANE_PORT=/dev/ttyUSB0 ./run.sh    a real adapter (or any port): no simulator
 #
+# The installation file (torvane.ini: codes, guards, key files, user level) the program reads:
+#   with the simulator   build/run/torvane.ini. The first start copies it from
+#                        tools/sim/demo-torvane.ini (made-up values, user level 0, all five pages)
+#                        and fills in the simulator's port; later starts keep it as you left it, so
+#                        edits there stay. Delete it to start again from the demo file. The
+#                        simulator checks the guards of this same file. TORVANE_INI is not used.
+#   with TORVANE_PORT    your own file: TORVANE_INI, else build/app/torvane.ini (beside the
+#                        program); run.sh says so when it is missing. The demo file is never used. A
+#                        port the system does not list (a pty, a symlink) must stand in its
+#                        [ports] extra.
+#
 # Simulator settings (ignored with TORVANE_PORT):
 #   TORVANE_SIM_GENERATION=old|new        adapter generation (default new)
 #   TORVANE_SIM_SCENARIO=FILE             the bike (default tools/sim/scenarios/demo.json)
 #   TORVANE_SIM_ARGS="--drop-every 5"     further torvane-sim options (tools/sim/README.md)
+# The simulator offers a firmware-transfer target for every update kind the demo bike has, and a
+# demo RSA key pair for ".m2_bin" images is made in build/run/demo-keys/ the first time.
 #
-# The program runs in build/run/ (its working-directory files such as serial.dat stay there) and
-# reads build/run/torvane.ini: a copy of your installation file (TORVANE_INI, else
-# build/app/torvane.ini when present) whose [ports] extra lists the port to use. The simulator's
-# capture is build/run/sim-capture.txt; the simulator stops when the program exits.
+# The program runs in build/run/ (its working-directory files such as serial.dat and
+# WindowsDing.wav are there). The simulator's capture is build/run/sim-capture.txt; the simulator
+# stops when the program exits.
+#
+# For tests: TORVANE_SKIP_SETUP=1 skips installing and building, TORVANE_BUILD_DIR names the build,
+# TORVANE_RUN_DIR the working directory and TORVANE_PROGRAM the program to start.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/setup.sh
-./tools/build.sh
-
 root=$PWD
-program=$root/build/app/torvane
-run=$root/build/run
+build=${TORVANE_BUILD_DIR:-$root/build}
+if [ -z "${TORVANE_SKIP_SETUP:-}" ]; then
+  ./tools/setup.sh
+  ./tools/build.sh
+fi
+
+program=${TORVANE_PROGRAM:-$build/app/torvane}
+run=${TORVANE_RUN_DIR:-$build/run}
 mkdir -p "$run"
 
 # The adapter's USB serial number, so the adapter-only port filter keeps the port.
@@ -40,16 +58,92 @@ trap stop_sim EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Prints the [ports] extra value of an installation file (empty when none).
+ports_extra() {
+  awk '
+    /^[ \t]*\[/ { section = $0; gsub(/[ \t]/, "", section) }
+    section == "[ports]" && /^[ \t]*extra[ \t]*=/ { sub(/^[ \t]*extra[ \t]*=[ \t]*/, ""); value = $0 }
+    END { print value }
+  ' "$1"
+}
+
+# Writes file $1 to $2 with its [ports] extra set to $3 (a line is added when there is none).
+with_ports_extra() {
+  awk -v extra="$3" '
+    /^[ \t]*\[/ {
+      if (section == "[ports]" && !done) { print "extra=" extra; done = 1 }
+      section = $0; gsub(/[ \t]/, "", section)
+    }
+    section == "[ports]" && /^[ \t]*extra[ \t]*=/ { if (!done) print "extra=" extra; done = 1; next }
+    { print }
+    END {
+      if (!done && section == "[ports]") print "extra=" extra
+      else if (!done) { print ""; print "[ports]"; print "extra=" extra }
+    }
+  ' "$1" > "$2.tmp"
+  mv "$2.tmp" "$2"
+}
+
 if [ -n "${TORVANE_PORT:-}" ]; then
   port=$TORVANE_PORT
-  echo "run.sh: using the port $port (no simulator)"
+  ini=${TORVANE_INI:-$build/app/torvane.ini}
+  echo "run.sh: using the port $port (no simulator); installation file $ini"
+  if [ ! -f "$ini" ]; then
+    echo "run.sh: there is no installation file at $ini: copy torvane.ini.example there (or set" \
+         "TORVANE_INI) and fill in the values of your drive system; until then the program shows" \
+         "the update and service pages only and names each setting a command misses" >&2
+  fi
 else
   port=$run/ttyTorvaneSim
+  ini=$run/torvane.ini
+  if [ -n "${TORVANE_INI:-}" ]; then
+    echo "run.sh: TORVANE_INI is not used with the simulator; the installation file is $ini"
+  fi
+  if [ ! -f "$ini" ]; then
+    with_ports_extra "$root/tools/sim/demo-torvane.ini" "$ini" "$port:$adapter_serial"
+    echo "run.sh: made $ini from tools/sim/demo-torvane.ini (made-up values, user level 0); edit it there"
+  else
+    # Keep the file; only make sure its extra ports list this simulator's link (a moved checkout
+    # leaves an older link there, which goes; other ports stay).
+    extra=$(ports_extra "$ini")
+    case ",$extra," in
+      *",$port:$adapter_serial,"*) ;;
+      *)
+        keep=$port:$adapter_serial
+        IFS=, read -r -a entries <<< "$extra"
+        for e in "${entries[@]}"; do
+          e=$(echo "$e" | xargs)
+          case "$e" in ""|*/ttyTorvaneSim:"$adapter_serial") ;; *) keep+=",$e" ;; esac
+        done
+        with_ports_extra "$ini" "$ini" "$keep"
+        echo "run.sh: $ini now lists the simulator's port $port in [ports] extra"
+        ;;
+    esac
+  fi
+
+  # The demo key pair for encrypted ".m2_bin" images, made here so that no key is ever committed.
+  keys=$run/demo-keys
+  if [ ! -f "$keys/firmware_private.pem" ] || [ ! -f "$keys/firmware_public.pem" ]; then
+    if command -v openssl >/dev/null; then
+      mkdir -p "$keys"
+      (umask 077 && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$keys/firmware_private.pem" 2>/dev/null)
+      chmod 600 "$keys/firmware_private.pem"
+      openssl pkey -in "$keys/firmware_private.pem" -pubout -out "$keys/firmware_public.pem"
+      echo "run.sh: made the demo key pair in $keys"
+    else
+      echo "run.sh: no openssl tool, so no demo key pair: encrypted images will not open" >&2
+    fi
+  fi
+
   generation=${TORVANE_SIM_GENERATION:-new}
   scenario=${TORVANE_SIM_SCENARIO:-$root/tools/sim/scenarios/demo.json}
+  # A transfer target for each update kind the demo bike has: controller, battery, adapter, BLE
+  # module, display and, on the new adapter, the extension battery.
+  transfers=(--transfer 0 --transfer 1 --transfer 2 --transfer 3)
+  [ "$generation" = new ] && transfers+=(--transfer 4 --transfer 13)
   # shellcheck disable=SC2086  # TORVANE_SIM_ARGS is a list of options
-  "$root/build/tools/sim/torvane-sim" --generation "$generation" --link "$port" --scenario "$scenario" \
-    --capture "$run/sim-capture.txt" ${TORVANE_SIM_ARGS:-} &
+  "$build/tools/sim/torvane-sim" --generation "$generation" --link "$port" --scenario "$scenario" \
+    --installation "$ini" --capture "$run/sim-capture.txt" "${transfers[@]}" ${TORVANE_SIM_ARGS:-} &
   sim_pid=$!
   for _ in $(seq 1 50); do
     [ -L "$port" ] && break
@@ -62,9 +156,9 @@ else
   done
   [ -L "$port" ] || { echo "run.sh: the simulator's port $port did not appear" >&2; exit 1; }
 
-  # build/run/serial.dat names the simulator's port (115200 8N1, CAN 500 kbit/s), so that Connect
-  # works without choosing the port first. The layout is a Qt data stream (comm/SerialSettings.cpp):
-  # the port name as UTF-16, parity, baud rate, data bits, stop bits, the CAN code, flow control.
+  # serial.dat names the simulator's port (115200 8N1, CAN 500 kbit/s), so that Connect works
+  # without choosing the port first. The layout is a Qt data stream (comm/SerialSettings.cpp): the
+  # port name as UTF-16, parity, baud rate, data bits, stop bits, the CAN code, flow control.
   be32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(( ($1 >> 24) & 255 )) $(( ($1 >> 16) & 255 )) $(( ($1 >> 8) & 255 )) $(( $1 & 255 )); }
   dat=$(be32 $(( ${#port} * 2 )))
   for (( i = 0; i < ${#port}; i++ )); do
@@ -75,22 +169,12 @@ else
   # shellcheck disable=SC2059  # dat is the format: it holds the escapes
   printf "$dat" > "$run/serial.dat"
 fi
-
-# build/run/torvane.ini: the user's settings with the port added to [ports] extra.
-ini=$run/torvane.ini
-user_ini=${TORVANE_INI:-$root/build/app/torvane.ini}
-if [ -f "$user_ini" ] && [ "$(realpath "$user_ini")" != "$(realpath -m "$ini")" ]; then
-  awk -v extra="$port:$adapter_serial" '
-    /^[ \t]*\[/ { section = $0; gsub(/[ \t]/, "", section) }
-    section == "[ports]" && /^[ \t]*extra[ \t]*=/ { sub(/^[ \t]*extra[ \t]*=[ \t]*/, ""); user = $0; next }
-    { print }
-    END { print ""; print "[ports]"; print "extra=" extra (user != "" ? "," user : "") }
-  ' "$user_ini" > "$ini.tmp"
-else
-  printf '; Written by run.sh: the port to use.\n[ports]\nextra=%s\n' "$port:$adapter_serial" > "$ini.tmp"
-fi
-mv "$ini.tmp" "$ini"
 export TORVANE_INI=$ini
+
+# The confirmation tone is made by the build into build/run/.
+if [ ! -f "$run/WindowsDing.wav" ] && [ -f "$build/run/WindowsDing.wav" ]; then
+  cp "$build/run/WindowsDing.wav" "$run/"
+fi
 
 cd "$run"
 status=0

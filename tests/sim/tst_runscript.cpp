@@ -1,0 +1,132 @@
+// run.sh's choice of installation file. With the simulator it makes build/run/torvane.ini from the
+// demo file once (user level 0, made-up guards that the simulator checks) and keeps the user's edits
+// later; with TORVANE_PORT it hands the program the user's own file and never the demo file. A
+// stand-in program (runprobe) reports what it was given and writes one setting with the file's guard.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QMap<QString, QString> report;   // the probe's key=value lines
+    QString output;                  // everything run.sh and the probe wrote
+};
+
+// Runs run.sh without setup and build, with the probe as the program, in `runDir`.
+Run runScript(const QString &runDir, const QMap<QString, QString> &env)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"TORVANE_PORT", "TORVANE_INI", "TORVANE_SIM_ARGS", "TORVANE_SIM_SCENARIO", "TORVANE_SIM_GENERATION"})
+        e.remove(QString::fromLatin1(name));
+    e.insert("TORVANE_SKIP_SETUP", "1");
+    e.insert("TORVANE_BUILD_DIR", TORVANE_BUILD);
+    e.insert("TORVANE_RUN_DIR", runDir);
+    e.insert("TORVANE_PROGRAM", TORVANE_RUN_PROBE);
+    // The probe needs no screen: a display name keeps run.sh from starting a virtual one.
+    e.insert("DISPLAY", "probe:0");
+    for (auto it = env.begin(); it != env.end(); ++it)
+        e.insert(it.key(), it.value());
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("bash", {TORVANE_RUN_SCRIPT});
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.output = "run.sh did not finish";
+        return r;
+    }
+    r.exitCode = p.exitCode();
+    r.output = QString::fromLocal8Bit(p.readAll());
+    for (const QString &line : r.output.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0 && !line.startsWith("run.sh"))
+            r.report.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return r;
+}
+
+} // namespace
+
+class TestRunScript : public QObject
+{
+    Q_OBJECT
+private slots:
+    // First start: the demo installation at level 0, the demo key pair, and a write with the
+    // made-up guard that the simulator takes. Later starts keep the user's edits: a guard changed
+    // there is the one the simulator checks too.
+    void simulatorUsesTheDemoInstallation()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("torvane.ini");
+        Run r = runScript(dir.path(), {});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QCOMPARE(r.report.value("ini"), ini);
+        QCOMPARE(r.report.value("level"), QString("0"));
+        QCOMPARE(QFileInfo(r.report.value("cwd")).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+        QVERIFY2(r.report.value("wheel") == "2003", qPrintable(r.output));
+        QFile capture(dir.filePath("sim-capture.txt"));
+        QVERIFY(capture.open(QIODevice::ReadOnly));
+        QVERIFY(capture.readAll().contains("0x131 InitialWRWheel"));
+        const QFileInfo key(dir.filePath("demo-keys/firmware_private.pem"));
+        QVERIFY(key.exists());
+        QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+        QVERIFY(QFileInfo::exists(dir.filePath("demo-keys/firmware_public.pem")));
+
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        QVERIFY(text.contains("extra=" + dir.filePath("ttyTorvaneSim").toUtf8() + ":00000QUVECAN"));
+        QVERIFY(text.contains("write_general=E5"));
+        text.replace("write_general=E5", "write_general=E0");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+
+        r = runScript(dir.path(), {});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(f.readAll().contains("write_general=E0"), "run.sh overwrote the edited installation file");
+        // The probe writes with E0 now, and the simulator checks E0: the write is taken again.
+        QCOMPARE(r.report.value("wheel"), QString("2003"));
+    }
+
+    // A real adapter: the user's own file (TORVANE_INI, else the one beside the program), never the
+    // demo file, no simulator, and a word when the file is missing.
+    void portUsesTheUsersOwnFile()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir build;   // a build with no torvane.ini beside the program
+        Run r = runScript(dir.path(), {{"TORVANE_PORT", "/dev/null"}, {"TORVANE_BUILD_DIR", build.path()}});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QCOMPARE(r.report.value("ini"), build.filePath("app/torvane.ini"));
+        QCOMPARE(r.report.value("exists"), QString("no"));
+        QCOMPARE(r.report.value("level"), QString("1"));
+        QVERIFY2(r.output.contains("no installation file at " + build.filePath("app/torvane.ini")), qPrintable(r.output));
+        QVERIFY(!QFileInfo::exists(dir.filePath("torvane.ini")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("sim-capture.txt")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("demo-keys")));
+
+        const QString own = dir.filePath("mine.ini");
+        QFile f(own);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[app]\nuser_level=1\n");
+        f.close();
+        r = runScript(dir.path(), {{"TORVANE_PORT", "/dev/null"}, {"TORVANE_INI", own}});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QCOMPARE(r.report.value("ini"), own);
+        QCOMPARE(r.report.value("exists"), QString("yes"));
+        QVERIFY(!r.output.contains("no installation file"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("torvane.ini")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunScript)
+#include "tst_runscript.moc"
