@@ -9,8 +9,9 @@ packages=(
   libssl-dev libxlsxwriter-dev libbenchmark-dev
   xvfb xauth
   fonts-crosextra-carlito fonts-liberation2
-  # tests only: the openssl tool (key and image interoperability), openpyxl (reads a workbook back
-  # independently, run as /usr/bin/python3), clang with libFuzzer (fuzz targets)
+  # the openssl tool (run.sh's demo key pair; tests: key and image interoperability); tests only:
+  # openpyxl (reads a workbook back independently, run as /usr/bin/python3), clang with libFuzzer
+  # (fuzz targets)
   openssl python3 python3-openpyxl clang libclang-rt-14-dev
 )
 
