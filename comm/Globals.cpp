@@ -1,6 +1,7 @@
 #include "Globals.h"
 
 #include <QMutexLocker>
+#include <QStringList>
 
 namespace {
 struct ConnectionValues {
@@ -93,6 +94,22 @@ int PermissionLevel = 1;
 QString ProductName = QStringLiteral("Torvane");
 int DebugLogLevel = -1;
 bool ControllerGenerationR = false;
+
+bool ProductEdition(QString *edition)
+{
+    const QStringList parts = ProductName.split(QLatin1Char('_'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    if (parts.size() < 2)
+        return false;
+    if (edition)
+        *edition = parts.at(1);
+    return true;
+}
+
+bool IsVelkEdition()
+{
+    QString edition;
+    return ProductEdition(&edition) && edition == QLatin1String("VELK");
+}
 
 void ResetProcessValues()
 {

@@ -67,6 +67,11 @@ extern QString ProductName;
 extern int DebugLogLevel;
 extern bool ControllerGenerationR;
 
+// The edition: the second "_"-separated part of ProductName (empty parts kept, exact case). False
+// when the name has a single part. The edition "VELK" switches on that edition's tables.
+bool ProductEdition(QString *edition);
+bool IsVelkEdition();
+
 // Restores every process-wide value to its initial state (tests).
 void ResetProcessValues();
 
