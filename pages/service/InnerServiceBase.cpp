@@ -1,0 +1,95 @@
+#include "InnerServiceBase.h"
+
+#include "CommandSettings.h"
+#include "Frames.h"
+#include "Globals.h"
+#include "Seams.h"
+#include "ServiceErrorTables.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+InnerServiceBase::InnerServiceBase(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+InnerServiceBase::~InnerServiceBase() = default;
+
+void InnerServiceBase::SetStateTimer(bool start, int interval)
+{
+    if (!stateTimer)
+        return;
+    if (start)
+        stateTimer->start(interval);
+    else
+        stateTimer->stop();
+}
+
+void InnerServiceBase::ClearTrip()
+{
+    // As the content pages' clear trip: no "Clear trip" for a command that has no frame.
+    const QString command = QStringLiteral("InitialClearTrip");
+    if (!CommandSettings::Confirm(this, {command}))
+        return;
+    emit PostWriteWithStr(command); // never suffixed
+    Seams::Information(this, tr("Clear"), tr("Clear trip"), QMessageBox::Ok);
+}
+
+void InnerServiceBase::ReadConfigData()
+{
+    emit PostWriteWithStr(QStringLiteral("InitialReadConfigData"));
+}
+
+void InnerServiceBase::GetErrorText(int code, QString &name, QString &releasing, QString &handling)
+{
+    using namespace ServiceErrorTables;
+    const ErrorText *row = nullptr;
+    QString edition;
+    if (ProductEdition(&edition)) {
+        if (edition != QLatin1String("VELK"))
+            return; // an edition without a table of its own explains nothing
+        row = EditionError(code);
+    } else {
+        row = ControllerError(code);
+    }
+    if (!row) {
+        name = QString::fromLatin1(UnknownName);
+        releasing.clear();
+        handling.clear();
+        return;
+    }
+    name = QString::fromLatin1(row->name);
+    releasing = QString::fromLatin1(row->releasing);
+    handling = QString::fromLatin1(row->handling);
+}
+
+void InnerServiceBase::GetBMSErrorText(int bit, QString &name, QString &releasing, QString &handling)
+{
+    const ServiceErrorTables::ErrorText *row = ServiceErrorTables::BatteryFault(bit);
+    name = QString::fromLatin1(row ? row->name : ServiceErrorTables::UnknownName);
+    releasing.clear();
+    handling.clear();
+}
+
+void InnerServiceBase::SetControlAreaEnabled(bool) {}
+void InnerServiceBase::SetBatteryGroup(bool) {}
+void InnerServiceBase::ExportFaultLog() {}
+
+QStringList InnerServiceBase::DecodeFaultRecord(QByteArray record)
+{
+    if (record.size() < 8)
+        return {};
+    // The battery counts seconds from the start of 2000 in local time, unsigned.
+    const QDateTime epoch =
+        QDateTime::fromString(QStringLiteral("2000-01-01 00:00:00"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const qint64 seconds = Frames::ReadLittleEndian32(record, 1);
+    const quint16 cell = quint16(quint8(record[5]) | (quint8(record[6]) << 8));
+    return {epoch.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+            QStringLiteral("%1").arg(quint8(record[0]), 2, 16, QLatin1Char('0')).toUpper(),
+            QString::number(cell)};
+}
+
+void InnerServiceBase::GetDongleFWByte(QByteArray) {}
+void InnerServiceBase::GetUpdateFinishState(QByteArray) {}
+void InnerServiceBase::CheckStateTimeout() {}

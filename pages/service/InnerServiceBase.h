@@ -1,0 +1,73 @@
+#pragma once
+// InnerServiceBase: the common base of the two inner service pages that ServiceWidget hosts side by
+// side (InnerServiceNormal for the first controller, the master battery and the display;
+// InnerServiceBravik for the second controller and the extension battery). Not a content page: the
+// host drives it, and its commands leave through its own signals, which the host forwards.
+//
+// The base holds what both pages share: the two twins of the page base (clear trip, read
+// configuration data), the live-value timer switch, the error-table lookups and the decoder of a
+// battery fault record.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QTimer;
+
+class InnerServiceBase : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InnerServiceBase(QWidget *parent = nullptr);
+    ~InnerServiceBase() override;
+
+    QString GetName() const { return name; }
+
+    // The live-value timer switch: (re)starts the timer with the interval or stops it; nothing
+    // before InitWidget has made the timer.
+    void SetStateTimer(bool start, int interval);
+
+    virtual void InitWidget() = 0;
+    virtual void ClearView() = 0;
+    virtual void ClearTrip();
+    virtual void ReadConfigData();
+    virtual void SetJumpButtonVisible(bool visible) = 0;
+    virtual void GetResoveByteFull(QByteArray byte, QByteArray fullbyte) = 0;
+    // The texts of a controller error code. Callers hand in fresh strings: an edition without a
+    // table of its own leaves them as they are.
+    virtual void GetErrorText(int code, QString &name, QString &releasing, QString &handling);
+    // The texts of a battery fault bit; releasing and handling are always empty.
+    virtual void GetBMSErrorText(int bit, QString &name, QString &releasing, QString &handling);
+    virtual void SetControlAreaEnabled(bool enabled);
+    virtual void SetBatteryGroup(bool dualBms);
+    virtual void ExportFaultLog();
+    // Time ("yyyy-MM-dd hh:mm:ss"), type (two hex digits) and cell number of an 8-byte fault
+    // record; an empty list for a record shorter than 8 bytes.
+    virtual QStringList DecodeFaultRecord(QByteArray record);
+
+signals:
+    void PostWriteByte(QByteArray byte);
+    void PostWriteWithStr(QString str);
+    void PostWriteWithStrOneParam(QString str, QByteArray para1);
+    void PostReConnectWithDongle(QString funcName, QByteArray byte);
+    void PostStartByteUnit(QString str);
+    void PostStartADCList();
+    void PostStopADCList();
+    void PostFaultNumber(int num);
+    void PostCurrentFaultIndex(int index);
+    void PostCurrentFaultState(QString state);
+
+public slots:
+    virtual void GetResoveByte(QByteArray byte) = 0;
+    virtual void GetDongleFWByte(QByteArray byte);
+    virtual void GetUpdateFinishState(QByteArray data);
+    virtual void CheckStateTimeout();
+
+protected:
+    QString name;
+    QByteArray currentAssistLevel;
+    QString mcErrorList;
+    QString bmsErrorList;
+    QTimer *stateTimer = nullptr;
+};

@@ -1,0 +1,156 @@
+#pragma once
+// InnerServiceNormal: the normal inner service page (first controller, master battery, display).
+// It decodes the service replies into its form, explains active errors, polls the live values whose
+// log boxes are checked, and carries the page's controls and the battery fault-log export.
+//
+// The dual-controller page (InnerServiceBravik) is this page talking to the second set of devices:
+// it passes a Variant with its own form, name, reply identifiers and command suffix, and overrides
+// only what switches its areas on and off. The bodies are shared, never copied.
+
+#include "InnerServiceBase.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+class BaseUnitConvert;
+class HandleExportDialog;
+class QCheckBox;
+class QLineEdit;
+
+namespace Ui { class InnerServiceForm; }
+
+class InnerServiceNormal : public InnerServiceBase
+{
+    Q_OBJECT
+public:
+    explicit InnerServiceNormal(QWidget *parent = nullptr);
+    ~InnerServiceNormal() override;
+
+    void InitWidget() override;
+    void ClearView() override;
+    void SetJumpButtonVisible(bool visible) override;
+    void GetResoveByteFull(QByteArray byte, QByteArray fullbyte) override;
+    void SetBatteryGroup(bool dualBms) override;
+    void ExportFaultLog() override;
+
+    // The suffix this page appends to the names of the commands it sends itself.
+    QString CommandSuffix() const { return variant.commandSuffix; }
+    // The reply identifier this page decodes for a normal-page identifier; 0 when it has none.
+    quint32 ReplyIdentifier(quint32 normalId) const;
+
+public slots:
+    void GetResoveByte(QByteArray byte) override;
+    void EmailButtonClicked(bool check);
+    void PlusAssistanceClicked(bool check);
+    void MinusAssistanceClicked(bool check);
+    void ADCCheckBoxChecked(bool isCheck);
+    void LeftUnitChangClicked(bool checked);
+    void RightUnitChangClicked(bool checked);
+    void JumpToQUVEClicked(bool isclicked);
+    void StartSaveRPMClicked(bool isClicked);
+    void ChangeAllCheckClicked(bool check);
+    void ChangeNoLoadRPMTestClicked(bool check);
+    void EventLogBtnClicked(bool check);
+    void CheckFaultDataTimeout();
+    void CheckBMSFaultSNTimeout();
+    void CheckStateTimeout() override;
+
+protected:
+    // What tells the two inner pages apart.
+    struct Variant {
+        QString pageName;
+        QString commandSuffix;          // "" or "-BRAVIK"
+        bool secondIdentifiers;         // replies of the second controller and the extension battery
+        bool batterySerialPieces;       // reads the battery's long serial number piece by piece
+        QString batteryErrorPrefix;     // "#B" or "#EB"
+        bool explainOnlyWhileEnabled;   // controller explanations only while the error box is enabled
+    };
+
+    InnerServiceNormal(const Variant &variant, Ui::InnerServiceForm *form, QWidget *parent);
+
+    // Sends a command of this page: the name with the page's suffix.
+    void Send(const QString &command, const QByteArray &param = QByteArray());
+
+    Ui::InnerServiceForm *ui;
+    Variant variant;
+
+    int faultRetryCount = 0;
+    BaseUnitConvert *unitConverter = nullptr;
+    QSet<int> shownErrorCodes;
+    QByteArray lastMcErrorFrame;
+    QList<QCheckBox *> logChecks;
+    bool rpmRecording = false;
+    QString rpmRecordText;
+    bool faultExportPending = false;
+    QList<QByteArray> faultRecords;
+    int faultCount = 0;
+    int lastBatchPending = 0;
+    QTimer *faultDataTimer = nullptr;
+    QTimer *bmsSerialTimer = nullptr;
+    HandleExportDialog *exportDialog = nullptr;
+
+private:
+    using Handler = void (InnerServiceNormal::*)(const QByteArray &d, bool valid);
+    struct ReplyRow {
+        quint32 id;       // normal-page identifier
+        Handler handler;
+    };
+    static const QList<ReplyRow> &ReplyRows();
+
+    // Live-value timer rows resolved to this page's widgets.
+    struct LiveRow {
+        QList<QLineEdit *> fields;
+        QList<QCheckBox *> checks;
+        QString command;
+    };
+
+    void BuildReplyTable();
+    void InitExportDialog();
+    // Asks the battery for the serial characters after the first `held`.
+    void RequestSerialPiece(int held);
+    static bool IsLogged(const QCheckBox *check);
+    // A logged line shows its text only when the answer is valid for display; else it is emptied.
+    static void ShowLogged(QLineEdit *field, const QCheckBox *check, bool valid, const QString &text);
+    void WriteErrorLine();
+    void ShowMotorSerial();
+
+    // Reply handlers, one per answer.
+    void IgnoreReply(const QByteArray &d, bool valid);
+    void ShowSystemVersion(const QByteArray &d, bool valid);
+    void ShowBrakeRight(const QByteArray &d, bool valid);
+    void ShowBrakeLeft(const QByteArray &d, bool valid);
+    void ShowSpeedFrame(const QByteArray &d, bool valid);
+    void ShowPower(const QByteArray &d, bool valid);
+    void ShowMotorRpm(const QByteArray &d, bool valid);
+    void ShowCadence(const QByteArray &d, bool valid);
+    void ShowTemperatures(const QByteArray &d, bool valid);
+    void ShowMcuTemperature(const QByteArray &d, bool valid);
+    void ShowMotorFirmware(const QByteArray &d, bool valid);
+    void ShowMotorSerialFirst(const QByteArray &d, bool valid);
+    void ShowMotorSerialSecond(const QByteArray &d, bool valid);
+    void FaultCountReply(const QByteArray &d, bool valid);
+    void FaultSerialDebugReply(const QByteArray &d, bool valid);
+    void FaultRecordReply(const QByteArray &d, bool valid);
+    void BatterySerialPiece(const QByteArray &d, bool valid);
+    void ShowBatterySerialAndProduction(const QByteArray &d, bool valid);
+    void ShowBatteryFirmware(const QByteArray &d, bool valid);
+    void ShowStateOfCharge(const QByteArray &d, bool valid);
+    void ShowStateOfHealth(const QByteArray &d, bool valid);
+    void ShowCycleCount(const QByteArray &d, bool valid);
+    void ShowMotorProduction(const QByteArray &d, bool valid);
+    void ShowInputVoltages(const QByteArray &d, bool valid);
+    void ShowTorquePercentage(const QByteArray &d, bool valid);
+    void ShowThrottlePercentage(const QByteArray &d, bool valid);
+    void ShowControllerErrors(const QByteArray &d, bool valid);
+    void ShowBatteryErrors(const QByteArray &d, bool valid);
+    void ShowDisplayVersion(const QByteArray &d, bool valid);
+    void ShowDisplaySerial(const QByteArray &d, bool valid);
+
+    QHash<quint32, Handler> replies;
+    QList<LiveRow> liveRows;
+    // The controller serial's two halves as they arrived.
+    QString motorSerialFirst;
+    QString motorSerialSecond;
+};
