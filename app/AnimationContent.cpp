@@ -156,4 +156,13 @@ void AnimationContent::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     ui->stackedWidget->resize(width(), height() - NavigationBarHeight);
+    // A slide still running was set up for the old size; it must end at the new one.
+    if (animationGroup->state() == QAbstractAnimation::Running) {
+        const QRect from = geometryAnimation->startValue().toRect();
+        const QRect to = geometryAnimation->endValue().toRect();
+        const bool showing = to.y() == 0;
+        geometryAnimation->setStartValue(QRect(0, from.y() == 0 ? 0 : -2 * height(), width(), height()));
+        geometryAnimation->setEndValue(showing ? QRect(0, 0, width(), height() - NavigationBarHeight)
+                                               : QRect(0, -2 * height(), width(), height()));
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <optional>
@@ -78,11 +79,26 @@ bool JsonHandle::WriteDocument(const QString &path, const QJsonObject &root)
     return false;
 }
 
+QString JsonHandle::WithJsonSuffix(const QString &path)
+{
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + (path.endsWith(QLatin1Char('.')) ? QStringLiteral("json") : QStringLiteral(".json"));
+}
+
 JsonHandle::Result JsonHandle::SaveFile()
 {
     const QJsonObject root = BuildRoot();
-    const QString path = Seams::GetSaveFileName(nullptr, SaveCaption, QDir::currentPath(), Filter);
-    if (path.isEmpty())
+    const QString chosen = Seams::GetSaveFileName(nullptr, SaveCaption, QDir::currentPath(), Filter);
+    if (chosen.isEmpty())
+        return Result::Cancelled;
+    // The Linux dialog adds no suffix: a name typed without one would be saved so, and the load
+    // dialog's filter would then hide it. The dialog asked about replacing only the name as typed.
+    const QString path = WithJsonSuffix(chosen);
+    if (path != chosen && QFileInfo::exists(path)
+        && Seams::Question(nullptr, SaveCaption,
+                           QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()))
+            != QMessageBox::Yes)
         return Result::Cancelled;
     return WriteDocument(path, root) ? Result::Written : Result::Failed;
 }

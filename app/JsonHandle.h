@@ -32,8 +32,11 @@ public:
     // The file's root: each section whose text is a JSON object, under its key.
     QJsonObject BuildRoot() const;
 
-    // Asks for a file name ("Save file") and writes the root there as indented JSON.
+    // Asks for a file name ("Save file") and writes the root there as indented JSON. A name without
+    // suffix gets ".json" (replacing such an existing file is asked first).
     Result SaveFile();
+    // The path with ".json" added when its file name has no suffix.
+    static QString WithJsonSuffix(const QString &path);
     // Asks for a file ("Load file") and returns its whole text, decoded as UTF-8; the empty text
     // when cancelled or unreadable (an unreadable file is reported).
     QString LoadFile();

@@ -135,6 +135,7 @@ void MainWindow::Init()
     connect(ui->menuFile, &QMenu::aboutToShow, this, &MainWindow::MenuShow);
     connect(ui->menuFile, &QMenu::aboutToHide, this, &MainWindow::MenuHide);
     ui->menuFile->installEventFilter(this);
+    centralWidget()->installEventFilter(this);
 
     connect(ui->actionLoad_from_file, &QAction::triggered, this, &MainWindow::LoadFromFileClicked);
     connect(ui->actionSave_to_file, &QAction::triggered, this, &MainWindow::SaveToFileClicked);
@@ -724,6 +725,10 @@ void MainWindow::MenuHide() { menuShown = false; }
 // releases go to the detector.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == centralWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        LayOutContent();
+        return false;
+    }
     if (watched != ui->menuFile || !menuShown)
         return QMainWindow::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress)
@@ -755,9 +760,18 @@ void MainWindow::ODOTypeTimeout()
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    const int w = event->size().width();
-    const int h = event->size().height();
-    centralWidget()->resize(w, h);
+    centralWidget()->resize(size());
+    LayOutContent();
+}
+
+// From the window's size now, never from a size an event carried: at start-up the maximise, the
+// window manager's answers and the fade interleave, and a late event must not leave the status line
+// at the width of the unmaximised window. Runs on every resize of the window and of its central
+// widget (which the main-window layout sets on its own schedule).
+void MainWindow::LayOutContent()
+{
+    const int w = width();
+    const int h = height();
     animationTitle->resize(w, animationTitle->minimumHeight());
     animationContent->resize(w, h - StatusLineHeight - animationTitle->height());
     ui->statusEdit->resize(w, StatusLineHeight);

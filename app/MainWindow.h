@@ -149,6 +149,8 @@ private:
     void SetFileActions(bool loadSaveRead, bool writeAll, bool clearTripConfig);
     void ApplyCanBitRate(const QByteArray &data);
     void SetStateIcon(const QString &path);
+    // Status line, navigation bar and page stack to the window's current size.
+    void LayOutContent();
 
     // The stacked pages that are content pages, in stack order.
     QList<BaseContentWidgets *> StackedPages() const;

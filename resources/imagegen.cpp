@@ -7,6 +7,7 @@
 // adapter-state icons differ by colour: LOGO4 (adapter answering) is green, LOGO5 (adapter silent)
 // grey with a red slash.
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -386,12 +387,25 @@ int main(int argc, char **argv)
         {"", "Image/right-chevron.png", [] { return chevron(false); }},
     };
 
+    // A file is written only when its bytes change: an unchanged picture keeps its time stamp, so the
+    // resource compile and everything that links it are not redone.
+    auto writeIfChanged = [](const QString &path, const QByteArray &bytes) {
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+            return true;
+        old.close();
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+
     QString qrc;
     QTextStream qs(&qrc);
     qs << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/Image\">\n";
     for (const Entry &e : entries) {
         const QString path = outDir + "/" + e.file;
-        if (!e.draw().save(path, "PNG")) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !e.draw().save(&buffer, "PNG") || !writeIfChanged(path, png)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
@@ -403,8 +417,7 @@ int main(int argc, char **argv)
     qs << "</qresource>\n</RCC>\n";
     qs.flush();
 
-    QFile f(outDir + "/images.qrc");
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(qrc.toUtf8()) < 0) {
+    if (!writeIfChanged(outDir + "/images.qrc", qrc.toUtf8())) {
         std::fprintf(stderr, "cannot write the .qrc\n");
         return 1;
     }

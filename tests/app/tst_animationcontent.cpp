@@ -296,6 +296,37 @@ private slots:
         QCOMPARE(c.GetStackedWidget()->size(), QSize(720, 710 - 68));
     }
 
+    // A window maximised while the pages slide in or out: the slide ends at the new size, not at
+    // the size it started with.
+    void slideFollowsResize_data()
+    {
+        QTest::addColumn<bool>("showing");
+        QTest::addColumn<QRect>("end");
+        QTest::newRow("sliding in") << true << QRect(0, 0, 1400, 1000 - 68);
+        QTest::newRow("sliding out") << false << QRect(0, -2000, 1400, 1000);
+    }
+
+    void slideFollowsResize()
+    {
+        QFETCH(bool, showing);
+        QFETCH(QRect, end);
+        PermissionLevel = 0;
+        AnimationContent c;
+        c.resize(900, 800);
+        c.Init();
+        c.show();
+        auto *group = c.findChild<QParallelAnimationGroup *>();
+        c.ShowContent();
+        if (!showing) {
+            group->setCurrentTime(group->duration());
+            c.HideContent();
+        }
+        group->setCurrentTime(group->duration() / 2);
+        c.resize(1400, 1000);
+        group->setCurrentTime(group->duration());
+        QCOMPARE(c.GetStackedWidget()->geometry(), end);
+    }
+
     void realPagesAreDriven()
     {
         PermissionLevel = 0;

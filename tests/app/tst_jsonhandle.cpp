@@ -105,6 +105,52 @@ private slots:
         QCOMPARE(keysOf(written), keys);
     }
 
+    // A name typed without a suffix is saved with ".json", so the load dialog's filter shows it; a
+    // name with ".json" or another suffix is kept. Replacing a file the typed name did not name is
+    // asked first.
+    void saveSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("existing");   // the saved name exists already
+        QTest::addColumn<int>("answer");      // to the replace question (NoButton: none asked)
+        QTest::addColumn<bool>("written");
+        QTest::newRow("without suffix") << "bike" << "bike.json" << false << int(QMessageBox::NoButton) << true;
+        QTest::newRow("with .json") << "bike.json" << "bike.json" << false << int(QMessageBox::NoButton) << true;
+        QTest::newRow("with another suffix") << "bike.txt" << "bike.txt" << false << int(QMessageBox::NoButton) << true;
+        QTest::newRow("trailing dot") << "bike." << "bike.json" << false << int(QMessageBox::NoButton) << true;
+        QTest::newRow("dotted folder, no suffix") << "v1.2/bike" << "v1.2/bike.json" << false << int(QMessageBox::NoButton) << true;
+        QTest::newRow("suffixed name exists, replace") << "bike" << "bike.json" << true << int(QMessageBox::Yes) << true;
+        QTest::newRow("suffixed name exists, keep") << "bike" << "bike.json" << true << int(QMessageBox::No) << false;
+        QTest::newRow("typed .json exists: the dialog asked") << "bike.json" << "bike.json" << true << int(QMessageBox::NoButton) << true;
+    }
+
+    void saveSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QFETCH(bool, existing);
+        QFETCH(int, answer);
+        QFETCH(bool, written);
+        TempWorkDir wd;
+        QVERIFY(QDir(wd.path()).mkpath("v1.2"));
+        if (existing)
+            QVERIFY(wd.write(saved, "old"));
+        JsonHandle handle;
+        handle.SetVersionJson(SectionVersion);
+        FileDialogScript dialogs({wd.filePath(typed)});
+        BoxRecorder boxes;
+        if (answer != QMessageBox::NoButton)
+            boxes.Answer(QMessageBox::StandardButton(answer));
+        QCOMPARE(handle.SaveFile(), written ? JsonHandle::Result::Written : JsonHandle::Result::Cancelled);
+        QCOMPARE(boxes.boxes.size(), answer == QMessageBox::NoButton ? 0 : 1);
+        if (answer != QMessageBox::NoButton)
+            QVERIFY(boxes.boxes[0].text.contains("bike.json already exists"));
+        QCOMPARE(keysOf(ContentOf(wd.filePath(saved))).contains("Version"), written);
+        if (typed != saved)
+            QVERIFY(!QFileInfo::exists(wd.filePath(typed)) || QFileInfo(wd.filePath(typed)).isDir());
+    }
+
     void cancelledSaveWritesNothing()
     {
         TempWorkDir wd;

@@ -2,6 +2,8 @@
 // folders, and the end state of the fade sequence without waiting its 5.5 seconds.
 #include "Globals.h"
 #include "InstallSettings.h"
+#include "AnimationContent.h"
+#include "AnimationTitle.h"
 #include "LogoDialog.h"
 #include "MainWindow.h"
 #include "ShellTestSupport.h"
@@ -10,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QResizeEvent>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 #include <QtTest>
@@ -55,6 +59,35 @@ private slots:
         QCOMPARE(s.Window()->windowOpacity(), 1.0);
         // The group is kept when it stops: the entry function deletes it.
         QCOMPARE(group->state(), QAbstractAnimation::Stopped);
+    }
+
+    // The window is maximised while it fades in, and a resize event that the window system sent
+    // before the maximise arrives after it (a slower start under a window manager). The status line,
+    // the navigation bar and the page stack must end at the maximised width.
+    void maximiseDuringFade()
+    {
+        testsupport::TempWorkDir wd;
+        StartupSequence s;
+        MainWindow *w = s.Window();
+        s.Start();
+        s.Group()->setCurrentTime(StartupSequence::SplashInMs + StartupSequence::SplashOutMs + 100);
+        QVERIFY(s.Window()->windowOpacity() > 0.0);
+
+        // The offscreen platform has no window manager: its geometry changes stand in for the
+        // manager's maximise.
+        w->showNormal();
+        w->resize(1000, 800);
+        const QSize unmaximised = w->size();
+        w->resize(1600, 1000);
+        QCOMPARE(w->width(), 1600);
+        QResizeEvent late(unmaximised, w->size());
+        QCoreApplication::sendEvent(w, &late);
+        s.Group()->setCurrentTime(s.Group()->totalDuration());
+
+        auto *status = w->findChild<QLineEdit *>("statusEdit");
+        QCOMPARE(status->width(), w->width());
+        QCOMPARE(w->GetAnimationTitle()->width(), w->width());
+        QCOMPARE(w->GetAnimationContent()->width(), w->width());
     }
 
     void animationsInOrder()
