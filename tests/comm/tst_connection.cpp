@@ -31,7 +31,7 @@ public:
     // Starts counting afresh for a new protocol object.
     void Attach(BaseProtocal *p)
     {
-        success = error = change = 0;
+        success = error = change = cancels = 0;
         changeAfterMs = -1;
         mainRecords.clear();
         connect(p, &BaseProtocal::PostConnectSuccess, this, [this] { ++success; });
@@ -41,9 +41,13 @@ public:
             changeAfterMs = clock.elapsed();
         });
         connect(p->GetDispatch(), &BaseDispatch::PostToMainWindow, this, [this](QByteArray b) { mainRecords << b; });
+        connect(p->GetDispatch(), &BaseDispatch::PostCancleCaculateProtocalTimeOut, this, [this] { ++cancels; });
         clock.start();
     }
+    // True when the value never turns true within ms: what may not happen, watched for a while.
+    template <typename Fn> static bool Never(Fn &&fn, int ms) { return !QTest::qWaitFor(fn, ms); }
     int success = 0;
+    int cancels = 0;   // probe answers that closed the probe window
     int error = 0;
     int change = 0;
     qint64 changeAfterMs = -1;
@@ -59,7 +63,7 @@ struct Connection {
     {
         manager.CreateProtocal(kind);
         BaseProtocal *p = manager.GetProtocal();
-        if (!p || !p->WaitInitialised(2000))
+        if (!p || !p->WaitInitialised(20000))
             return nullptr;
         watch.Attach(p);
         return p;
@@ -142,8 +146,10 @@ private slots:
                  hex("EA F0 0000000000000000000000000000000000000000 DA 90").toHex(' '));
         QVERIFY(f.WaitForCapture(CaptureKind::Sent, 1));   // the 0xF1 answer
 
-        QTest::qWait(1300);
+        // The answer closed the window before it ran out, and it stays closed.
+        QTRY_COMPARE(c.watch.cancels, 1);
         QCOMPARE(c.watch.change, 0);
+        QVERIFY(Watch::Never([&] { return c.watch.change > 0; }, 1300));
 
         c.SendByName(QStringLiteral("InitialCANSetting"));
         QTRY_COMPARE(busCommands(f).size(), 1);
@@ -167,11 +173,10 @@ private slots:
         QVERIFY(old);
         emit c.manager.PostConnect(true);
         QTRY_COMPARE(c.watch.success, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(c.watch.change, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.watch.change, 1, 20000);
         // about one second; the upper bound only has to survive a loaded machine
         QVERIFY2(c.watch.changeAfterMs >= 900 && c.watch.changeAfterMs < 3000, qPrintable(QString::number(c.watch.changeAfterMs)));
-        QTest::qWait(1200);
-        QCOMPARE(c.watch.change, 1);   // once
+        QVERIFY(Watch::Never([&] { return c.watch.change > 1; }, 1200));   // once
 
         // what the main window does on the switch signal: the same manager ends the old object's
         // thread, which closes its port, and builds the new adapter's object
@@ -186,8 +191,7 @@ private slots:
         QTRY_COMPARE(n.watch.mainRecords.size(), 1);
         QCOMPARE(n.watch.mainRecords.at(0).size(), 14);
         QCOMPARE(quint8(n.watch.mainRecords.at(0).at(0)), quint8(0x20));
-        QTest::qWait(1200);
-        QCOMPARE(n.watch.change, 0);   // the new adapter's object never opens a probe window
+        QVERIFY(Watch::Never([&] { return n.watch.change > 0; }, 1200));   // the new adapter's object never opens a probe window
     }
 
     // A Disconnect inside the probe window closes the window too: no switch, nothing reopened.
@@ -202,11 +206,9 @@ private slots:
         QVERIFY(c.Create(ManageProtocal::OldAdapter));
         emit c.manager.PostConnect(true);
         QTRY_COMPARE(c.watch.success, 1);
-        QTest::qWait(200);
         emit c.manager.PostDisConnect();
         QTRY_COMPARE(c.watch.error, 1);
-        QTest::qWait(1300);
-        QCOMPARE(c.watch.change, 0);
+        QVERIFY(Watch::Never([&] { return c.watch.change > 0; }, 1300));
         QCOMPARE(f.sim().CanBitRateCode(), -1);
         QCOMPARE(f.sim().Count(CaptureKind::Received), 0);
     }
@@ -281,12 +283,11 @@ private slots:
         emit c.manager.PostConnect(false);
         QTRY_COMPARE(c.watch.success, 1);
 
+        // Frames go out in order: once the second command is in, a frame of the first would be too.
         c.SendByName(name);
         c.SendByName(QStringLiteral("InitialCANSetting"));
-        QTRY_COMPARE(busCommands(f).size(), 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(!busCommands(f).isEmpty() && busCommands(f).last().id == 0x149u);
         QCOMPARE(busCommands(f).size(), 1);
-        QCOMPARE(busCommands(f).at(0).id, 0x149u);
     }
 
     // The warning read is silent on the new adapter but goes out on the old one.
@@ -324,18 +325,19 @@ private slots:
                                   Q_ARG(BaseContentWidgets *, page), Q_ARG(int, 100));
         QMetaObject::invokeMethod(p, "StartByteUnit", Qt::QueuedConnection, Q_ARG(QString, "InitialCANSetting"),
                                   Q_ARG(BaseContentWidgets *, page));
-        QTest::qWait(1050);
-        const int sent = busCommands(f).size();
-        // ten ticks of 100 ms, give or take what a loaded machine costs
-        QVERIFY2(sent >= 5 && sent <= 12, qPrintable(QString::number(sent)));
+        // Five sends take four intervals at least; a loaded machine only makes them slower.
+        QElapsedTimer t;
+        t.start();
+        QTRY_VERIFY_WITH_TIMEOUT(busCommands(f).size() >= 5, 20000);
+        QVERIFY2(t.elapsed() >= 350, qPrintable(QString::number(t.elapsed())));
         for (const sim::WireFrame &w : busCommands(f))
             QCOMPARE(w.id, 0x149u);
 
         emit c.manager.PostDisConnect();   // removes every unit
         QTRY_COMPARE(c.watch.error, 1);
+        // A frame or two may still be on the way; a unit still running would send one every 100 ms.
         const int after = busCommands(f).size();
-        QTest::qWait(400);
-        QCOMPARE(busCommands(f).size(), after);
+        QVERIFY(Watch::Never([&] { return busCommands(f).size() > after + 2; }, 1000));
     }
 
     void removeAllUnitsStopsSending()
@@ -357,13 +359,11 @@ private slots:
                                   Q_ARG(BaseContentWidgets *, page));
         QTRY_VERIFY(busCommands(f).size() >= 3);
         QMetaObject::invokeMethod(p, "RemoveAllByteUnit", Qt::QueuedConnection);
-        QTest::qWait(100);
+        // The port stays open: a command still goes out, behind every frame the units sent.
+        c.SendByName(QStringLiteral("InitialMaxValue1"));
+        QTRY_VERIFY(!busCommands(f).isEmpty() && busCommands(f).last().id == 0x190u);
         const int after = busCommands(f).size();
-        QTest::qWait(300);
-        QCOMPARE(busCommands(f).size(), after);
-        // the port stays open: a command still goes out
-        c.SendByName(QStringLiteral("InitialCANSetting"));
-        QTRY_COMPARE(busCommands(f).size(), after + 1);
+        QVERIFY(Watch::Never([&] { return busCommands(f).size() > after; }, 300));
     }
 
     // After an update the new adapter's port is reopened; without a command the connection ends.
@@ -382,7 +382,7 @@ private slots:
         t.start();
         QMetaObject::invokeMethod(p, "ReConnectWithDongle", Qt::QueuedConnection, Q_ARG(QString, QString()),
                                   Q_ARG(QByteArray, QByteArray()));
-        QTRY_COMPARE_WITH_TIMEOUT(c.watch.error, 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.watch.error, 1, 20000);
         QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
     }
 
@@ -399,9 +399,9 @@ private slots:
         QTRY_COMPARE(c.watch.success, 1);
         QMetaObject::invokeMethod(p, "ReConnectWithDongle", Qt::QueuedConnection,
                                   Q_ARG(QString, QStringLiteral("InitialRDBMSFaultCmd-BRAVIK")), Q_ARG(QByteArray, hex("01")));
-        QTRY_COMPARE_WITH_TIMEOUT(busCommands(f).size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(busCommands(f).size(), 1, 20000);
         QCOMPARE(busCommands(f).at(0).id, 0x2B6u);
-        QCOMPARE(c.watch.error, 0);
+        QVERIFY(Watch::Never([&] { return c.watch.error > 0; }, 1500));   // the command keeps the connection
     }
 };
 

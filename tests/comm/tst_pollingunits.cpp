@@ -101,9 +101,7 @@ private slots:
         QTRY_VERIFY(ticks.count() >= 2);
         QCOMPARE(ticks.at(0).at(0).toString(), QStringLiteral("InitialRDWarrning-BRAVIK"));
         unit.Stop();
-        const int n = ticks.count();
-        QTest::qWait(80);
-        QCOMPARE(ticks.count(), n);
+        QVERIFY(!ticks.wait(100));   // no tick after the stop
     }
 
     void withoutLookupEachObjectIsItsOwnPage()

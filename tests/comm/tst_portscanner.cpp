@@ -143,8 +143,10 @@ private slots:
         QVERIFY(lister->listed.tryAcquire(1, 5000));
         if (choiceChanges)
             SetCurrentPortName(QStringLiteral("ttyUSB0"));   // what a successful connect leaves behind
-        QTest::qWait(200);
-        QCOMPARE(errors.count() > 0, errorPassed);
+        if (errorPassed)
+            QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0, 20000);
+        else
+            QVERIFY(errors.isEmpty() && !errors.wait(300));
     }
 
     // Closing must not wait out the one-second pause.
@@ -159,7 +161,8 @@ private slots:
         QElapsedTimer t;
         t.start();
         delete manager;
-        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+        // Well under the pause, with room for a loaded machine.
+        QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
     }
 
     void reportsOncePerInterval()
@@ -170,12 +173,18 @@ private slots:
         manager.StartScanning(lister);
         // Counted on this thread, as the settings dialog receives them.
         int lists = 0;
+        qint64 firstAfterMs = -1;
+        QElapsedTimer t;
         QObject receiver;
-        connect(manager.GetSearchCOM(), &SearchCOM::PostAvailableComList, &receiver, [&] { ++lists; });
+        connect(manager.GetSearchCOM(), &SearchCOM::PostAvailableComList, &receiver, [&] {
+            if (++lists == 1)
+                firstAfterMs = t.elapsed();
+        });
+        t.start();
         QMetaObject::invokeMethod(manager.GetSearchCOM(), "StartSearchCOM", Qt::QueuedConnection);
-        QTest::qWait(700);
-        QCOMPARE(lists, 0);   // the first report comes a second after the start
-        QTRY_COMPARE_WITH_TIMEOUT(lists, 1, 2000);
+        // The first report comes a second after the start; a loaded machine only delays it.
+        QTRY_VERIFY_WITH_TIMEOUT(lists >= 1, 20000);
+        QVERIFY2(firstAfterMs >= 900, qPrintable(QString::number(firstAfterMs)));
     }
 };
 

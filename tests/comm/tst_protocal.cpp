@@ -114,8 +114,7 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QCOMPARE(successes.count(), 0);
         QVERIFY(!QFile::exists(SerialSettingFileName()));
-        QTest::qWait(1200);
-        QCOMPARE(switches.count(), 0);
+        QVERIFY(!switches.wait(1200));   // no probe window runs out
     }
 
     // Loading "serial.dat" sets the chosen port and the bit-rate label of the generation.

@@ -401,8 +401,7 @@ private slots:
         s.values.insert(ValueKey(0x18A), hex("FD007B00D2040300"));
         s.periodic.append({0x18A, 40});
         SimFixture f(Generation::New, s);
-        QTest::qWait(150);
-        QCOMPARE(f.sim().Count(CaptureKind::Sent), 0);
+        QVERIFY(!QTest::qWaitFor([&] { return f.sim().Count(CaptureKind::Sent) > 0; }, 150));
         auto port = f.OpenPort();
         QVERIFY(port);
         const QByteArray got = SimFixture::Receive(*port, 60, 1000);

@@ -111,7 +111,9 @@ private slots:
         QVERIFY(port);
         QVERIFY(SimFixture::Send(*port, pc(0x606, hex("23 01 50 01") + "NOPE")));
         QCOMPARE(next(*port).data, hex("80 01 50 01 20 00 00 08"));
-        QTest::qWait(50);
+        // A second request answered: the node has done all it will do with the first.
+        QVERIFY(SimFixture::Send(*port, pc(0x606, hex("40 00 10 00"))));
+        QCOMPARE(next(*port).data, hex("80 00 10 00 00 00 02 06"));
         QCOMPARE(node->CurrentMode(), IspNode::Mode::Application);
     }
 
