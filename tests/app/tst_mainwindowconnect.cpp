@@ -16,9 +16,12 @@
 #include "SimWire.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QThread>
 #include <QtTest>
+
+#include <functional>
 
 using sim::CaptureKind;
 using sim::Generation;
@@ -40,6 +43,9 @@ QList<quint32> busCommandIds(SimFixture &f)
     }
     return ids;
 }
+
+// True when the value never turns true within ms: what may not happen, watched for a while.
+template <typename Fn> bool never(Fn &&fn, int ms) { return !QTest::qWaitFor(fn, ms); }
 
 // Records on which thread the queued slot calls to an object are delivered.
 class MetaCallWatch : public QObject
@@ -99,8 +105,7 @@ private slots:
         QCOMPARE(CurrentPortName(), b.f.portName());
         QVERIFY(w.GetAnimationContent()->GetStackedWidget()->isEnabled());
         // The probe was answered: after the probe window there is still no switch.
-        QTest::qWait(1300);
-        QCOMPARE(w.GetDongle()->GetProtocalName(), QStringLiteral("Old Dongle"));
+        QVERIFY(never([&] { return w.GetDongle()->GetProtocalName() != QLatin1String("Old Dongle"); }, 1300));
         QVERIFY(action(w, "actionDisconnect")->isEnabled());
         // The old adapter has no bit-rate answer.
         QCOMPARE(statusText(w), QStringLiteral("Baud rate: Not Connect"));
@@ -128,24 +133,20 @@ private slots:
         QVERIFY(!action(w, "actionConnect")->isEnabled());
         QCOMPARE(w.GetStateIconPath(), QStringLiteral(":/Image/LOGO4"));
 
-        // After the switch a page's command reaches the new protocol object only, and once.
-        b.f.sim().ClearCapture();
-        w.GetAnimationContent()->GetServiceWidget()->SendCommand(QStringLiteral("InitialMaxValue1"));
-        QVERIFY(b.f.WaitForCapture(CaptureKind::Received, 1));
-        QTest::qWait(200);
-        QCOMPARE(busCommandIds(b.f).size(), 1);
-        // And the window's own commands go the same way.
-        b.f.sim().ClearCapture();
-        emit w.PostWriteByteWithStr(QStringLiteral("InitialMaxValue1"));
-        QVERIFY(b.f.WaitForCapture(CaptureKind::Received, 1));
-        QTest::qWait(200);
-        QCOMPARE(busCommandIds(b.f).size(), 1);
-        // So do the hidden-functions dialog's.
-        b.f.sim().ClearCapture();
-        emit w.GetSecretDialog()->PostWriteWithStr(QStringLiteral("InitialMaxValue1"));
-        QVERIFY(b.f.WaitForCapture(CaptureKind::Received, 1));
-        QTest::qWait(200);
-        QCOMPARE(busCommandIds(b.f).size(), 1);
+        // After the switch a page's command reaches the new protocol object only, and once; so do
+        // the window's own commands and the hidden-functions dialog's. Each is followed by a
+        // marker from the window: once the marker is in, a second copy would be in too.
+        const auto onceThenMarker = [&](const std::function<void()> &send) {
+            b.f.sim().ClearCapture();
+            send();
+            emit w.PostWriteByteWithStr(QStringLiteral("InitialCANSetting"));
+            if (!QTest::qWaitFor([&] { return busCommandIds(b.f).contains(0x149u); }, 20000))
+                return false;
+            return busCommandIds(b.f) == QList<quint32>{0x190u, 0x149u};
+        };
+        QVERIFY(onceThenMarker([&] { w.GetAnimationContent()->GetServiceWidget()->SendCommand(QStringLiteral("InitialMaxValue1")); }));
+        QVERIFY(onceThenMarker([&] { emit w.PostWriteByteWithStr(QStringLiteral("InitialMaxValue1")); }));
+        QVERIFY(onceThenMarker([&] { emit w.GetSecretDialog()->PostWriteWithStr(QStringLiteral("InitialMaxValue1")); }));
     }
 
     void disconnect()
@@ -212,13 +213,13 @@ private slots:
         QVERIFY(!w.IsConnected());
         QVERIFY(!w.GetAnimationContent()->GetStackedWidget()->isEnabled());
         // It stays so while the adapter is away (the scanner repeats its report).
-        QTest::qWait(1500);
-        QCOMPARE(statusText(w), QStringLiteral("Not connect"));
+        QVERIFY(never([&] { return statusText(w) != QLatin1String("Not connect"); }, 1500));
 
         // Connect without the adapter fails cleanly.
+        QSignalSpy errors(w.GetDongle(), &Dongle::PostConnectError);
         action(w, "actionConnect")->trigger();
-        QTest::qWait(1500);
-        QVERIFY(!action(w, "actionDisconnect")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1, 20000);
+        QVERIFY(never([&] { return action(w, "actionDisconnect")->isEnabled(); }, 1500));
         QCOMPARE(statusText(w), QStringLiteral("Not connect"));
     }
 
@@ -235,8 +236,7 @@ private slots:
 
         action(w, "actionConnect")->trigger();
         QVERIFY(errors.count() >= 1);
-        QTest::qWait(500);
-        QVERIFY(!action(w, "actionDisconnect")->isEnabled());
+        QVERIFY(never([&] { return action(w, "actionDisconnect")->isEnabled(); }, 500));
         QVERIFY(action(w, "actionConnect")->isEnabled());
         QCOMPARE(b.f.sim().Count(CaptureKind::Received), 0);
         QCOMPARE(CurrentPortName(), QStringLiteral("-1"));
@@ -266,21 +266,29 @@ private slots:
         // Every row of the facade's table found its signal and slot on the real window and pages.
         QVERIFY2(w.GetDongle()->GetUnmadeRows().isEmpty(), qPrintable(w.GetDongle()->GetUnmadeRows().join('\n')));
 
+        // A service-page frame behind it is the marker: the queued calls reach the GUI thread in
+        // the order the router made them.
         MetaCallWatch watch;
+        MetaCallWatch marker;
         BasicSettingWidget *basic = w.GetAnimationContent()->GetBasicSettingWidget();
+        ServiceWidget *service = w.GetAnimationContent()->GetServiceWidget();
         basic->installEventFilter(&watch);
+        service->installEventFilter(&marker);
         b.f.sim().SendBusFrame(0x122, QByteArray::fromHex("0102030405060708"));
-        QTest::qWait(500);
+        b.f.sim().SendBusFrame(0x180, QByteArray(8, '\0'));
+        QTRY_VERIFY_WITH_TIMEOUT(!marker.threads.isEmpty(), 20000);
         basic->removeEventFilter(&watch);
+        service->removeEventFilter(&marker);
         QCOMPARE(watch.threads.size(), calls);
         for (QThread *t : watch.threads)
             QCOMPARE(t, QThread::currentThread());
 
-        // The page's own commands go out only when it is stacked.
+        // The page's own commands go out only when it is stacked; the window's marker follows them.
         b.f.sim().ClearCapture();
         basic->SendCommand(QStringLiteral("InitialMaxValue1"));
-        QTest::qWait(300);
-        QCOMPARE(busCommandIds(b.f).size(), calls);
+        emit w.PostWriteByteWithStr(QStringLiteral("InitialCANSetting"));
+        QTRY_VERIFY_WITH_TIMEOUT(busCommandIds(b.f).contains(0x149u), 20000);
+        QCOMPARE(busCommandIds(b.f).count(0x190u), calls);
     }
 };
 
