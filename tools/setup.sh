@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev libqt5charts5-dev qtmultimedia5-dev libqt5svg5-dev
-  libssl-dev libxlsxwriter-dev libbenchmark-dev
+  libssl-dev openssl libxlsxwriter-dev libbenchmark-dev
   xvfb xauth
   fonts-crosextra-carlito fonts-liberation2
   # the openssl tool (run.sh's demo key pair; tests: key and image interoperability); tests only:
