@@ -77,8 +77,11 @@ bool WriteKeyPair(const QString &iniPath)
         p.start(QStringLiteral("openssl"), args);
         return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
-    return run({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", privatePath})
-        && run({"pkey", "-in", privatePath, "-pubout", "-out", publicPath});
+    // The firmware image format needs a 1024-bit pair (112-byte slices, 128-byte blocks); the
+    // program refuses a private key that others can read.
+    return run({"genrsa", "-traditional", "-out", privatePath, "1024"})
+        && run({"rsa", "-in", privatePath, "-pubout", "-out", publicPath})
+        && QFile::setPermissions(privatePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace testsupport

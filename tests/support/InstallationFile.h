@@ -40,9 +40,10 @@ QStringList Installation(int level, const QString &port = QString(), const QStri
 // the file cannot be written.
 bool LoadSettings(const QString &path, const QStringList &lines);
 
-// A fresh RSA key pair (2048 bits, PEM) made with the openssl command-line tool, written as the
-// files the installation above names, beside iniPath ("keys/public.pem", "keys/private.pem"). False
-// when the tool fails. Slow-ish (a few hundred ms): make one per test case that needs it.
+// A fresh RSA key pair of the firmware image format (1024 bits; the private key PKCS#1 PEM, owner
+// only; the public key SubjectPublicKeyInfo PEM) made with the openssl command-line tool, written
+// as the files the installation above names, beside iniPath ("keys/public.pem", "keys/private.pem").
+// False when the tool fails. Make one per test case that needs it.
 bool WriteKeyPair(const QString &iniPath);
 
 } // namespace testsupport
