@@ -1,0 +1,239 @@
+// The Bike assistance page against the simulated bike, through the real protocol object, router
+// and serial port: "Read all" fills B1 to B4 and the editor's chart, a dragged zone and changed B1
+// values reach the bike's memory and read back, and groups the bike does not support are neither
+// shown nor written.
+#include "AssistanceChartView.h"
+#include "AssistanceTestSupport.h"
+#include "BaseDispatch.h"
+#include "BaseProtocal.h"
+#include "Globals.h"
+#include "ManageProtocal.h"
+#include "SerialSettings.h"
+#include "SimFixture.h"
+#include "SimWire.h"
+#include "TempWorkDir.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtTest>
+
+using namespace assisttest;
+using sim::CaptureKind;
+using sim::Generation;
+using testsupport::SimFixture;
+using EditTexts = QMap<QString, QString>;
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+SerialInfoStruct SettingsFor(const QString &port)
+{
+    SerialInfoStruct s;
+    s.portName = port;
+    s.baudRate = 115200;
+    s.dataBits = 8;
+    s.parity = 0;
+    s.stopBits = 1;
+    s.flowControl = 0;
+    s.canBaudCode = QByteArray::fromHex("02");
+    return s;
+}
+
+// The page wired to a connected protocol object as the adapter facade wires it, with the answers
+// routed to it counted.
+struct Bike {
+    testsupport::TempWorkDir wd;
+    SimFixture sim;
+    ManageProtocal manager;
+    PageFixture page{testsupport::AllSettings()};
+    int records = 0;
+    int connected = 0;
+
+    explicit Bike(const EditTexts &values = {})
+        : sim(Generation::New, SimFixture::DemoScenarioPath())
+    {
+        Seams::SetPauseFunction(nullptr); // the real 10 ms between commands
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            sim.sim().SetValue(it.key().toUInt(nullptr, 16), Hex(qPrintable(it.value())));
+    }
+    bool Connect()
+    {
+        if (!sim.ok())
+            return false;
+        SetCurrentSelection(SettingsFor(sim.portName()), sim.portName());
+        manager.CreateProtocal(ManageProtocal::NewAdapter);
+        BaseProtocal *p = manager.GetProtocal();
+        if (!p || !p->WaitInitialised(2000))
+            return false;
+        QObject::connect(p, &BaseProtocal::PostConnectSuccess, page.page.get(), [this] { ++connected; });
+        QObject::connect(page.page.get(), &BaseContentWidgets::PostWriteWithStr, p, &BaseProtocal::WriteByteWithStr);
+        QObject::connect(page.page.get(), &BaseContentWidgets::PostWriteWithStrOneParam, p,
+                         &BaseProtocal::WriteByteWithStrOneParameter);
+        QObject::connect(p->GetDispatch(), &BaseDispatch::PostToBikeAssistance, page.page.get(),
+                         &BikeAssistanceWidget::GetResoveByte);
+        QObject::connect(p->GetDispatch(), &BaseDispatch::PostToBikeAssistance, page.page.get(), [this] { ++records; });
+        emit manager.PostConnect(false);
+        return QTest::qWaitFor([this] { return connected == 1; }, WaitMs);
+    }
+    // Enters the page and reads all, each time until every answer has been handled.
+    bool EnterAndReadAll()
+    {
+        const int before = records;
+        page.page->EnterPage();
+        if (!QTest::qWaitFor([&] { return records == before + 4; }, WaitMs))
+            return false;
+        page.page->ReadAllGroups();
+        return QTest::qWaitFor([&] { return records == before + 4 + 16; }, WaitMs);
+    }
+    // The identifiers of every bus frame the bike received.
+    QList<quint32> Received() const
+    {
+        QList<quint32> ids;
+        for (const QByteArray &raw : const_cast<SimFixture &>(sim).sim().Frames(CaptureKind::Received)) {
+            const sim::WireFrame w = sim::Decode(Generation::New, raw);
+            if (w.command == 0x10)
+                ids << w.id;
+        }
+        return ids;
+    }
+};
+
+// The demo bike as the page shows it after "Read all". Its ratios are all non-zero, so every
+// regeneration current is locked and shows nothing.
+const EditTexts DemoTexts = {
+    {"mode1iphLimit", "20"}, {"mode2iphLimit", "25"}, {"mode3iphLimit", "30"}, {"mode4iphLimit", "35"}, {"mode5iphLimit", "40"},
+    {"speedLimit1Edit", "25"}, {"speedLimit2Edit", "25"}, {"speedLimit3Edit", "25"}, {"speedLimit4Edit", "25"}, {"speedLimit5Edit", "25"},
+    {"regen_soc_edit", "90"}, {"regen_voltage_edit", "54"},
+    {"regen_mode1_edit", "1"}, {"regen_mode2_edit", "2"}, {"regen_mode3_edit", "3"}, {"regen_mode4_edit", "4"}, {"regen_mode5_edit", "5"},
+    {"mode1RegEdit", ""}, {"mode2RegEdit", ""}, {"mode3RegEdit", ""}, {"mode4RegEdit", ""}, {"mode5RegEdit", ""},
+    {"remain_time_edit", "300"}, {"remain_distance_edit", "100"}, {"remain_mode1_edit", "400"}, {"remain_mode2_edit", "300"},
+    {"remain_mode3_edit", "200"}, {"remain_mode4_edit", "100"},
+    {"lineEdit", "5"}, {"lineEdit_2", "25"}, {"lineEdit_3", "15"}, {"lineEdit_4", "10"}, {"lineEdit_5", "25"},
+};
+
+} // namespace
+
+class TestBikeAssistanceSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ResetProcessValues(); }
+    void cleanup() { Seams::ResetAll(); }
+
+    void readAllFillsThePage()
+    {
+        Bike bike;
+        QVERIFY2(bike.sim.ok(), qPrintable(bike.sim.error()));
+        QVERIFY(bike.Connect());
+        QVERIFY(bike.EnterAndReadAll());
+        for (auto it = DemoTexts.cbegin(); it != DemoTexts.cend(); ++it)
+            QVERIFY2(bike.page.Text(it.key()) == it.value(), qPrintable(it.key() + ": " + bike.page.Text(it.key())));
+        for (int m = 1; m <= 5; ++m)
+            QVERIFY(!bike.page.Edit(QString("mode%1RegEdit").arg(m))->isEnabled());
+        QVERIFY(bike.page.page->CheckAllGroups());
+
+        // The chart follows the bike's curve and its 25 km/h speed limit.
+        QtCharts::QChart *chart = bike.page.Unit()->GetChartView()->chart();
+        auto *axisX = static_cast<QtCharts::QValueAxis *>(chart->axes(Qt::Horizontal).first());
+        QCOMPARE(axisX->max(), 25.0);
+        auto *zone3 = static_cast<QtCharts::QLineSeries *>(chart->series().at(2));
+        QCOMPARE(zone3->points(), (QList<QPointF>{{26, 250}, {25, 250}}));
+        auto *zone1 = static_cast<QtCharts::QLineSeries *>(chart->series().at(0));
+        QCOMPARE(zone1->points(), (QList<QPointF>{{0, 150}, {5, 150}}));
+        QVERIFY(bike.page.BoxTexts().isEmpty());
+    }
+
+    void dragWriteAndReadBack()
+    {
+        Bike bike;
+        QVERIFY2(bike.sim.ok(), qPrintable(bike.sim.error()));
+        QVERIFY(bike.Connect());
+        bike.page.page->resize(1000, 900);
+        bike.page.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bike.page.page.get()));
+        QVERIFY(bike.EnterAndReadAll());
+        QTRY_COMPARE_WITH_TIMEOUT(bike.page.Text("lineEdit_4"), QString("10"), WaitMs);
+
+        // Drag zone 2 up three steps with the mouse (left button held), then write the editor.
+        AssistanceChartView *view = bike.page.Unit()->GetChartView();
+        QtCharts::QChart *chart = view->chart();
+        QPoint p = view->mapFromScene(chart->mapToScene(chart->mapToPosition(QPointF(15, 100))));
+        const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, p, view->viewport()->mapToGlobal(p), button, held, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        };
+        send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) {
+            p -= QPoint(0, 6);
+            send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        }
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(bike.page.Text("lineEdit_4"), QString("13"));
+        bike.page.Unit()->findChild<QPushButton *>("pushButton_2")->click();
+
+        // B1: a new phase current limit for mode 1 and speed limit for mode 3.
+        bike.page.Set("mode1iphLimit", "22");
+        bike.page.Set("speedLimit3Edit", "30");
+        bike.page.page->AssistanceReadBtnClicked(false);
+        QVERIFY(QTest::qWaitFor([&] { return bike.records == 20 + 6; }, WaitMs));
+        bike.page.Set("mode1iphLimit", "22"); // the read answered with the old values
+        bike.page.Set("speedLimit3Edit", "30");
+        bike.page.Button("assistanceWriteBtn")->click();
+        QVERIFY(bike.page.BoxTexts().isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(bike.sim.sim().Value(0x150).toHex(' '), QByteArray("05 19 96 00 82 00 fa 00"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bike.sim.sim().Value(0x155).toHex(' '), QByteArray("05 19 1e 24 2d 1e 00 00"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bike.sim.sim().Value(0x159).toHex(' '), QByteArray("16 19 1e 23 28 00 00 00"), WaitMs);
+        QCOMPARE(bike.sim.sim().Value(0x153).toHex(' '), QByteArray("05 19 0a 0c 0f 19 00 00")); // the others as they were
+
+        // A fresh page reads them back.
+        bike.page.page->ResetPage();
+        const int before = bike.records;
+        bike.page.page->ReadAllGroups();
+        QVERIFY(QTest::qWaitFor([&] { return bike.records == before + 16; }, WaitMs));
+        QCOMPARE(bike.page.Text("lineEdit_4"), QString("13"));
+        QCOMPARE(bike.page.Text("mode1iphLimit"), QString("22"));
+        QCOMPARE(bike.page.Text("speedLimit3Edit"), QString("30"));
+        auto *zone2 = static_cast<QtCharts::QLineSeries *>(chart->series().at(1));
+        QCOMPARE(zone2->at(0).y(), 130.0);
+    }
+
+    void unsupportedGroupsNotWritten()
+    {
+        // A bike without regeneration and remaining-range data.
+        Bike bike({{"15F", "05 00"}, {"1AD", "00"}});
+        QVERIFY2(bike.sim.ok(), qPrintable(bike.sim.error()));
+        QVERIFY(bike.Connect());
+        QVERIFY(bike.EnterAndReadAll());
+        for (const QString &name : {"regen_soc_edit", "regen_mode3_edit", "mode2RegEdit", "remain_time_edit", "remain_mode4_edit"}) {
+            QCOMPARE(bike.page.Text(name), QString("not support"));
+            QVERIFY(!bike.page.Edit(name)->isEnabled());
+        }
+        QCOMPARE(bike.page.Text("mode1iphLimit"), QString("20"));
+        QCOMPARE(bike.page.Text("lineEdit_5"), QString("25"));
+
+        bike.sim.sim().ClearCapture();
+        bike.page.page->WriteAllGroups();
+        QVERIFY(bike.page.BoxTexts().isEmpty());
+        // Unit (2 frames) and B1 (10 frames) only: a marker sent afterwards is the 13th frame.
+        bike.page.page->SendCommand("Initial10FByte");
+        QVERIFY(QTest::qWaitFor([&] { return bike.Received().contains(0x10F); }, WaitMs));
+        const QList<quint32> ids = bike.Received();
+        QCOMPARE(ids.size(), 13);
+        QCOMPARE(ids.last(), 0x10Fu);
+        for (quint32 id : {0x1DFu, 0x16Au, 0x15Eu, 0x188u})
+            QVERIFY2(!ids.contains(id), qPrintable(QString::number(id, 16)));
+        QCOMPARE(ids.count(0x15A), 5);
+        QCOMPARE(ids.count(0x158), 5);
+        QCOMPARE(bike.sim.sim().Value(0x187).toHex(' '), QByteArray("2c 01 0a 14 1e 28 64 00"));
+        QCOMPARE(bike.sim.sim().Value(0x15D).toHex(' '), QByteArray("01 02 03 04 05 00 00 00"));
+    }
+};
+
+QTEST_MAIN(TestBikeAssistanceSim)
+#include "tst_bikeassistancesim.moc"
