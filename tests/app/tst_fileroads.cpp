@@ -76,7 +76,8 @@ public:
     QString loadedText;
 };
 
-// Two recording pages after the window's own pages.
+// Two recording pages in place of the window's own pages: the window's sequencing is seen alone,
+// without what the real pages send, pause and warn about themselves.
 struct Pages {
     QStringList log;
     RecordingPage *first;
@@ -86,6 +87,8 @@ struct Pages {
         first = new RecordingPage("first", &log, "InitialAskWheel", "InitialWRHornSetting");
         second = new RecordingPage("second", &log, "InitialAskSpeedLimit", "InitialWRTailLightSetting");
         QStackedWidget *stack = w.GetAnimationContent()->GetStackedWidget();
+        while (stack->count() > 0)
+            stack->removeWidget(stack->widget(0));
         stack->addWidget(first);
         stack->addWidget(second);
     }
