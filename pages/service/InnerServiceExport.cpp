@@ -2,10 +2,16 @@
 // the workbook.
 #include "InnerServiceNormal.h"
 
+#include "ByteHelpers.h"
+#include "FaultWorkbook.h"
+#include "Frames.h"
+#include "HandleExportDialog.h"
 #include "InnerServiceForm.h"
+#include "Seams.h"
 #include "ServiceDecoding.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -13,7 +19,13 @@ namespace {
 // The serial read stops once the field holds this many characters.
 constexpr int SerialLength = 30;
 constexpr int SerialTimeoutMs = 2000;
+// How long to wait for the next record before asking again.
+constexpr int RecordTimeoutMs = 100;
+// The pause after each batch request.
+constexpr int BatchPauseMs = 50;
 } // namespace
+
+// --- battery serial pieces ----------------------------------------------------------------------
 
 void InnerServiceNormal::RequestSerialPiece(int held)
 {
@@ -45,9 +57,133 @@ void InnerServiceNormal::CheckBMSFaultSNTimeout()
         RequestSerialPiece(held);
 }
 
-void InnerServiceNormal::InitExportDialog() {}
-void InnerServiceNormal::EventLogBtnClicked(bool) {}
-void InnerServiceNormal::CheckFaultDataTimeout() {}
-void InnerServiceNormal::FaultCountReply(const QByteArray &, bool) {}
-void InnerServiceNormal::FaultRecordReply(const QByteArray &, bool) {}
-void InnerServiceNormal::ExportFaultLog() {}
+// --- fault records ------------------------------------------------------------------------------
+
+void InnerServiceNormal::InitExportDialog()
+{
+    exportDialog = new HandleExportDialog(this);
+    connect(this, &InnerServiceBase::PostFaultNumber, exportDialog, &HandleExportDialog::GetFaultNumber);
+    connect(this, &InnerServiceBase::PostCurrentFaultIndex, exportDialog, &HandleExportDialog::GetCurrentFaultIndex);
+    connect(this, &InnerServiceBase::PostCurrentFaultState, exportDialog, &HandleExportDialog::GetCurrentState);
+}
+
+void InnerServiceNormal::EventLogBtnClicked(bool)
+{
+    // The chain: firmware (only a version ending in "C" keeps a log), serial and date (they name
+    // the workbook), the record count, the records.
+    faultExportPending = true;
+    Send(QStringLiteral("InitialRDBatteryFW"));
+    Seams::Pause(10);
+}
+
+void InnerServiceNormal::RequestFaultBatch(quint32 firstIndex)
+{
+    QByteArray param(8, '\0');
+    for (int i = 0; i < 4; ++i)
+        param[i] = char(firstIndex >> (8 * i));
+    qDebug() << ByteArrayToHexString(param, true);
+    Send(QStringLiteral("InitialRDBMSFaultCmd"), param);
+    Seams::Pause(BatchPauseMs);
+}
+
+void InnerServiceNormal::CarryFaultStep(const FaultLogRetrieval::Step &step)
+{
+    if (step.progress >= 0)
+        emit PostCurrentFaultIndex(step.progress);
+    for (quint32 index : step.requests)
+        RequestFaultBatch(index);
+    if (step.startTimer)
+        faultDataTimer->start(RecordTimeoutMs);
+}
+
+void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
+{
+    const qint32 count = qint32(Frames::ReadLittleEndian32(d, 0));
+    qDebug() << "BMS Fault Num:" << count;
+    faultDataTimer->stop();
+    const FaultLogRetrieval::Step step = faultLog.Start(count);
+    switch (step.end) {
+    case FaultLogRetrieval::End::BadCount:
+        exportDialog->reject();
+        Seams::Warning(this, QStringLiteral("Issue"), QStringLiteral("Invalid fault record count: %1").arg(count));
+        return;
+    case FaultLogRetrieval::End::NoData:
+        exportDialog->reject();
+        Seams::Information(this, QStringLiteral("Issue"), QStringLiteral("No Data"));
+        return;
+    default:
+        break;
+    }
+    emit PostFaultNumber(count);
+    emit PostCurrentFaultIndex(0);
+    emit PostCurrentFaultState(QStringLiteral("Handle Export!"));
+    CarryFaultStep(step);
+    // Modal for the user, but without an event loop of its own: the records and time-outs that
+    // carry the retrieval arrive through the program's loop.
+    exportDialog->open();
+}
+
+void InnerServiceNormal::FaultRecordReply(const QByteArray &d, bool)
+{
+    const FaultLogRetrieval::Step step = faultLog.Record(d);
+    if (step.end == FaultLogRetrieval::End::Ignored)
+        return;
+    faultDataTimer->stop();
+    qDebug() << faultLog.Count() << ":" << faultLog.Records().size() << "Data:" << ByteArrayToHexString(d, true);
+    if (step.end == FaultLogRetrieval::End::Export) {
+        emit PostCurrentFaultIndex(step.progress);
+        emit PostCurrentFaultState(QStringLiteral("Export data!"));
+        exportDialog->repaint();
+        ExportFaultLog();
+        return;
+    }
+    CarryFaultStep(step);
+}
+
+void InnerServiceNormal::CheckFaultDataTimeout()
+{
+    faultDataTimer->stop();
+    const FaultLogRetrieval::Step step = faultLog.Timeout();
+    if (step.end == FaultLogRetrieval::End::Ignored)
+        return;
+    if (step.end == FaultLogRetrieval::End::Timeout) {
+        exportDialog->reject();
+        Seams::Warning(this, QStringLiteral("Issue"), QStringLiteral("Timeout!"));
+        return;
+    }
+    qDebug() << "BMS Fault Time out";
+    CarryFaultStep(step);
+}
+
+// --- workbook -----------------------------------------------------------------------------------
+
+void InnerServiceNormal::ExportFaultLog()
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/Fault");
+    const QString path = folder + QLatin1Char('/')
+                         + FaultWorkbook::FileName(ui->line_batterySN->text(), ui->line_batteryProduction->text());
+    qDebug() << "Path:" << QDir::toNativeSeparators(path);
+
+    bool saved = QDir().mkpath(folder);
+    if (saved) {
+        FaultWorkbook book;
+        book.SetCell(1, 1, QStringLiteral("Time"));
+        book.SetCell(1, 2, QStringLiteral("Type"));
+        book.SetCell(1, 3, QStringLiteral("Cell number"));
+        QList<QStringList> rows;
+        for (const QByteArray &record : faultLog.Records())
+            rows << DecodeFaultRecord(record);
+        if (!rows.isEmpty())
+            book.SetRange(2, 1, rows); // A2 to C(records + 1)
+        QString error;
+        saved = book.SaveAs(path, &error);
+        if (!saved)
+            qDebug() << "Export failed:" << error;
+        book.Close();
+    }
+    exportDialog->reject();
+    if (saved)
+        Seams::Information(this, QStringLiteral("Export"), QStringLiteral("Export success!"));
+    else
+        Seams::Warning(this, QStringLiteral("Issue"), QStringLiteral("Export failed!"));
+}

@@ -392,7 +392,6 @@ void InnerServiceNormal::InitWidget()
 
     faultDataTimer = new QTimer(this);
     connect(faultDataTimer, &QTimer::timeout, this, &InnerServiceNormal::CheckFaultDataTimeout);
-    faultRetryCount = 0;
     bmsSerialTimer = new QTimer(this);
     connect(bmsSerialTimer, &QTimer::timeout, this, &InnerServiceNormal::CheckBMSFaultSNTimeout);
 

@@ -7,6 +7,7 @@
 // it passes a Variant with its own form, name, reply identifiers and command suffix, and overrides
 // only what switches its areas on and off. The bodies are shared, never copied.
 
+#include "FaultLogRetrieval.h"
 #include "InnerServiceBase.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@ class BaseUnitConvert;
 class HandleExportDialog;
 class QCheckBox;
 class QLineEdit;
+class QUrl;
 
 namespace Ui { class InnerServiceForm; }
 
@@ -34,6 +36,9 @@ public:
     void GetResoveByteFull(QByteArray byte, QByteArray fullbyte) override;
     void SetBatteryGroup(bool dualBms) override;
     void ExportFaultLog() override;
+
+    // What RPM recording has collected and not yet saved.
+    QString RpmRecordText() const { return rpmRecordText; }
 
     // The suffix this page appends to the names of the commands it sends itself.
     QString CommandSuffix() const { return variant.commandSuffix; }
@@ -76,7 +81,6 @@ protected:
     Ui::InnerServiceForm *ui;
     Variant variant;
 
-    int faultRetryCount = 0;
     BaseUnitConvert *unitConverter = nullptr;
     QSet<int> shownErrorCodes;
     QByteArray lastMcErrorFrame;
@@ -84,9 +88,8 @@ protected:
     bool rpmRecording = false;
     QString rpmRecordText;
     bool faultExportPending = false;
-    QList<QByteArray> faultRecords;
-    int faultCount = 0;
-    int lastBatchPending = 0;
+    // The fault-record read: records held, announced count, retries (see FaultLogRetrieval).
+    FaultLogRetrieval faultLog;
     QTimer *faultDataTimer = nullptr;
     QTimer *bmsSerialTimer = nullptr;
     HandleExportDialog *exportDialog = nullptr;
@@ -110,6 +113,14 @@ private:
     void InitExportDialog();
     // Asks the battery for the serial characters after the first `held`.
     void RequestSerialPiece(int held);
+    // Carries out a step of the fault-record read: batch requests, the record timer, progress.
+    void CarryFaultStep(const FaultLogRetrieval::Step &step);
+    void RequestFaultBatch(quint32 firstIndex);
+    void SendAssistanceLevel(int step);
+    void ReplaceUnitConverter(BaseUnitConvert *next);
+    void SendNoLoadTest(const QByteArray &iqParameter);
+    // The report's mailto address: no address before the query; to, subject, empty body.
+    static QUrl ReportUrl(const QString &recipient);
     static bool IsLogged(const QCheckBox *check);
     // A logged line shows its text only when the answer is valid for display; else it is emptied.
     static void ShowLogged(QLineEdit *field, const QCheckBox *check, bool valid, const QString &text);

@@ -2,6 +2,7 @@
 // the page finds its widgets by. A renamed widget or a lost trailing blank breaks the page silently,
 // so both variants are held against the same table.
 
+#include "HandleExportDialog.h"
 #include "InnerServiceBravik.h"
 #include "InnerServiceNormal.h"
 #include "ServiceTestSupport.h"
@@ -182,6 +183,29 @@ private slots:
         QCOMPARE(Child<QGroupBox>(&page, "groupBox_3")->title(), QString("Battery"));
         page.SetBatteryGroup(true);
         QCOMPARE(Child<QGroupBox>(&page, "groupBox_3")->title(), QString("Battery(Extensioner)"));
+    }
+
+    void exportDialog()
+    {
+        InnerServiceNormal page;
+        page.InitWidget();
+        auto *dialog = page.findChild<HandleExportDialog *>("HandleExportDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->size(), QSize(330, 115));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(dialog->styleSheet(), QString("background-color: rgb(255, 255, 255);"));
+        QCOMPARE(Text(dialog, "currentStateLabel"), QString("Handle Export!"));
+        QCOMPARE(Child<QLabel>(dialog, "currentStateLabel")->font().family(), QString("Arial"));
+        QVERIFY(Child<QLabel>(dialog, "currentStateLabel")->font().bold());
+        QCOMPARE(QStringList({Text(dialog, "currentIndexLabel"), Text(dialog, "label_3"), Text(dialog, "faultNumberLabel")}),
+                 QStringList({"0", "/", "0"}));
+        emit page.PostFaultNumber(9);
+        emit page.PostCurrentFaultIndex(4);
+        emit page.PostCurrentFaultState("Export data!");
+        QCOMPARE(QStringList({Text(dialog, "currentStateLabel"), Text(dialog, "currentIndexLabel"),
+                              Text(dialog, "faultNumberLabel")}),
+                 QStringList({"Export data!", "4", "9"}));
     }
 
     void host()

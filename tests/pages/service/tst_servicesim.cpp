@@ -12,6 +12,7 @@
 #include "ManageProtocal.h"
 #include "OptionsFile.h"
 #include "Seams.h"
+#include "ServiceRig.h"
 #include "ServiceTestSupport.h"
 #include "ServiceWidget.h"
 #include "SimFixture.h"
@@ -28,79 +29,6 @@ using testsupport::SimFixture;
 
 namespace {
 constexpr int Wait = 8000;
-
-SerialInfoStruct SettingsFor(const QString &port)
-{
-    SerialInfoStruct s;
-    s.portName = port;
-    s.baudRate = 115200;
-    s.dataBits = 8;
-    s.parity = 0;
-    s.stopBits = 1;
-    s.flowControl = 0;
-    s.canBaudCode = QByteArray(1, '\x03');
-    return s;
-}
-
-// A protocol object on its worker thread with the page and a facade wired to it as Dongle does.
-struct Rig {
-    ManageProtocal manager;
-    BaseDongle facade;
-    int connected = 0;
-
-    BaseProtocal *Connect(int kind, ServiceWidget &page)
-    {
-        manager.CreateProtocal(kind);
-        BaseProtocal *p = manager.GetProtocal();
-        if (!p || !p->WaitInitialised(2000))
-            return nullptr;
-        QObject::connect(p, &BaseProtocal::PostConnectSuccess, &facade, [this] { ++connected; });
-        QObject::connect(&page, &BaseContentWidgets::PostWriteWithStr, p, &BaseProtocal::WriteByteWithStr);
-        QObject::connect(&page, &BaseContentWidgets::PostWriteWithStrOneParam, p,
-                         &BaseProtocal::WriteByteWithStrOneParameter);
-        QObject::connect(p->GetDispatch(), &BaseDispatch::PostToServiceWidget, &page, &ServiceWidget::GetResoveByteFull);
-        QObject::connect(&facade, &BaseDongle::PostAppendByteUnit, p, &BaseProtocal::AppendByteUnit);
-        QObject::connect(&facade, &BaseDongle::PostStartByteUnit, p, &BaseProtocal::StartByteUnit);
-        QObject::connect(&facade, &BaseDongle::PostStopByteUnit, p, &BaseProtocal::StopByteUnit);
-        // The old adapter is probed first; the new one is taken as it is.
-        emit manager.PostConnect(kind == ManageProtocal::OldAdapter);
-        return p;
-    }
-
-    // The units of the protocol object, read on its own thread: "name interval running".
-    QStringList Units()
-    {
-        QStringList out;
-        BaseProtocal *p = manager.GetProtocal();
-        QMetaObject::invokeMethod(
-            p,
-            [&] {
-                for (WriteByteUnit *u : p->Units())
-                    out << QStringLiteral("%1 %2 %3").arg(u->GetName()).arg(u->Interval()).arg(u->IsRunning());
-            },
-            Qt::BlockingQueuedConnection);
-        return out;
-    }
-};
-
-// How many frames the simulator received for a CAN identifier.
-int ReceivedFor(SimFixture &f, quint32 id)
-{
-    int n = 0;
-    for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received)) {
-        const sim::WireFrame w = sim::Decode(f.sim().generation(), raw);
-        n += (w.command == 0x10 && w.id == id);
-    }
-    return n;
-}
-
-QByteArray OptionsWith(bool dualControl, bool dualBms)
-{
-    OptionsFile::Flags flags{};
-    flags[OptionsFile::DualControl] = dualControl;
-    flags[OptionsFile::DualBms] = dualBms;
-    return OptionsFile::Encode(flags);
-}
 } // namespace
 
 class TestServiceSim : public QObject
