@@ -1,6 +1,55 @@
 #include "BasicSettingWidget.h"
 #include "ui_BasicSettingWidget.h"
 
+#include "ByteHelpers.h"
+#include "CommandSettings.h"
+#include "Globals.h"
+#include "InstallSettings.h"
+#include "LineEditLimit.h"
+#include "ReplyRecord.h"
+#include "Seams.h"
+
+#include <QButtonGroup>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cmath>
+
+using namespace BasicTables;
+
+namespace {
+constexpr int CommandPauseMs = 10;
+
+// A text as a decimal number: C locale, finite only; nothing for anything else.
+std::optional<double> DecimalOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The integer of an edit: base 10, 0 when the text is not one.
+qint64 IntegerOf(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+quint32 Unsigned(const QByteArray &data, int offset, int width)
+{
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | quint8(data.at(offset + i));
+    return value;
+}
+
+const GroupSpec &SpecOf(Group group) { return Groups().at(group); }
+} // namespace
+
 BasicSettingWidget::BasicSettingWidget(QWidget *parent)
     : BaseContentWidgets(parent)
     , ui(new Ui::BasicSettingWidget)
@@ -10,18 +59,616 @@ BasicSettingWidget::BasicSettingWidget(QWidget *parent)
 
 BasicSettingWidget::~BasicSettingWidget() { delete ui; }
 
-void BasicSettingWidget::InitPage() {}
-void BasicSettingWidget::ResetPage() {}
+// --- set-up --------------------------------------------------------------------------------------
+
+void BasicSettingWidget::InitPage()
+{
+    versionQueryPending = false;
+
+    // InitPage may run again (the page stack's set-up is idempotent): nothing is made twice.
+    if (!checkG1Timer) {
+        checkG1Timer = new QTimer(this);
+        autolearnTimer = new QTimer(this);
+        check10FTimer = new QTimer(this);
+        connect(checkG1Timer, &QTimer::timeout, this, &BasicSettingWidget::CheckG1);
+        connect(autolearnTimer, &QTimer::timeout, this, &BasicSettingWidget::AutolearnTimeout);
+        connect(check10FTimer, &QTimer::timeout, this, &BasicSettingWidget::Check10FTimeout);
+
+        for (const RadioRowSpec &spec : RadioRows()) {
+            auto *group = new QButtonGroup(this);
+            group->setExclusive(true);
+            for (RadioOf radio : spec.radios)
+                group->addButton(radio(*ui));
+            rowGroups[spec.row] = group;
+        }
+
+        connect(ui->bike_AssistanceDefaultCheck, &QCheckBox::clicked, this, &BasicSettingWidget::BikeAssistanceCheckClicked);
+        connect(ui->bike_read_Btn, &QPushButton::clicked, this, &BasicSettingWidget::BikeSettingReadClicked);
+        connect(ui->bike_write_Btn, &QPushButton::clicked, this, &BasicSettingWidget::BikeSettingWriteClicked);
+        connect(ui->motor_read_Btn, &QPushButton::clicked, this, &BasicSettingWidget::MotorSettingClicked);
+        connect(ui->motor_write_Btn, &QPushButton::clicked, this, &BasicSettingWidget::MotorSettingWriteClicked);
+        connect(ui->voltage_read_Btn, &QPushButton::clicked, this, &BasicSettingWidget::CurrentSettingClicked);
+        connect(ui->voltage_write_Btn, &QPushButton::clicked, this, &BasicSettingWidget::CurrentSettingWriteClicked);
+        connect(ui->tem_read_Btn, &QPushButton::clicked, this, &BasicSettingWidget::TemperatureSettingClicked);
+        connect(ui->tem_write_Btn, &QPushButton::clicked, this, &BasicSettingWidget::TemperatureSettingWriteClicked);
+        connect(ui->out_read_btn, &QPushButton::clicked, this, &BasicSettingWidget::OutputSourceSettingClicked);
+        connect(ui->out_write_btn, &QPushButton::clicked, this, &BasicSettingWidget::OutputSettingWriteClicked);
+        connect(ui->snr_read_Btn, &QPushButton::clicked, this, &BasicSettingWidget::SnrSettingClicked);
+        connect(ui->snr_write_Btn, &QPushButton::clicked, this, &BasicSettingWidget::SnrSettingWriteClicked);
+        connect(ui->autolearn_read_btn, &QPushButton::clicked, this, &BasicSettingWidget::AutolearnReadClicked);
+        connect(ui->odo_write_btn, &QPushButton::clicked, this, &BasicSettingWidget::BikeODOWriteClicked);
+        connect(ui->defaultBtn, &QPushButton::clicked, this, &BasicSettingWidget::DefaultSettingClicked);
+    }
+
+    // The first radio of every row is checked at start.
+    for (QButtonGroup *group : rowGroups)
+        CheckButtonAt(group, 0);
+
+    // Setting a range marks the edit red at once: every group stays unwritable until it is filled.
+    for (const Limit &limit : Limits()) {
+        LineEditLimit *edit = limit.edit(*ui);
+        if (limit.kind == Kind::Integer)
+            edit->SetIntLimit(int(limit.min), int(limit.max), limit.allowEmpty);
+        else
+            edit->SetDoubleLimit(limit.min, limit.max, limit.decimals);
+    }
+    for (const GroupSpec &spec : Groups())
+        spec.write(*ui)->setEnabled(false);
+
+    // The VELK edition has no brake regeneration phase current; the edit still counts in A6.
+    const QStringList parts = ProductName.split(QLatin1Char('_'));
+    if (parts.size() >= 2 && parts.at(1) == QLatin1String("VELK")) {
+        ui->label_116->hide();
+        ui->label_117->hide();
+        ui->snr_brake_Edit->hide();
+    }
+
+    // The procedure row is never offered.
+    ui->autolearn_1_radio->hide();
+    ui->autolearn_2_radio->hide();
+    ui->label_108->hide();
+
+    // The odometer ends empty and unmarked (its range allows an empty text).
+    ui->odo_Edit->setText(QStringLiteral("0"));
+    ui->odo_Edit->setText(QString());
+}
+
+void BasicSettingWidget::ResetPage()
+{
+    loaded = false;
+    unitPending = false;
+    assistSettingPending = false;
+    skipExitTestCode = false;
+
+    ui->autolearn_status_text->clear();
+    if (autolearnTimer)
+        autolearnTimer->stop();
+    if (checkG1Timer)
+        checkG1Timer->stop();
+
+    // The form marks what a reset touches: "Write" buttons are disabled, "Init" radios checked.
+    for (QObject *child : ui->scrollAreaWidgetContents->children()) {
+        auto *panel = qobject_cast<QWidget *>(child);
+        if (!panel)
+            continue;
+        for (QObject *item : panel->children()) {
+            if (auto *edit = qobject_cast<QLineEdit *>(item))
+                edit->setText(QString());
+            else if (auto *button = qobject_cast<QPushButton *>(item)) {
+                if (button->statusTip() == QLatin1String("Write"))
+                    button->setEnabled(false);
+            } else if (auto *radio = qobject_cast<QRadioButton *>(item)) {
+                if (radio->statusTip() == QLatin1String("Init"))
+                    radio->setChecked(true);
+            }
+        }
+    }
+    ui->bike_AssistanceDefaultCheck->setChecked(false);
+    ui->bike_AssistanceDefaultEdit->setEnabled(true);
+}
+
 void BasicSettingWidget::SetDongle(BaseDongle *) {}
 void BasicSettingWidget::EnterPage() {}
 void BasicSettingWidget::LeavePage() {}
+
+// --- sending -------------------------------------------------------------------------------------
+
+void BasicSettingWidget::Send(const QString &name, const QByteArray &param)
+{
+    SendCommand(name, param, false);
+}
+
+void BasicSettingWidget::SendList(const QStringList &names)
+{
+    for (const QString &name : names) {
+        Send(name);
+        Seams::Pause(CommandPauseMs);
+    }
+}
+
+bool BasicSettingWidget::SendMotorParameterRequest(MotorParameter index)
+{
+    const std::optional<QByteArray> guard = InstallSettings::Instance().Require(GuardSetting(Guard::Motor));
+    if (!guard) {
+        CommandSettings::ReportMissing(this, GuardSetting(Guard::Motor));
+        return false;
+    }
+    Send(QLatin1String(MotorParameterCommand), MotorParameterRequest(index, guard->at(0)));
+    return true;
+}
+
+bool BasicSettingWidget::Confirmed(const QString &title, const QString &text)
+{
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(QStringLiteral("%1%2%3").arg(QStringLiteral("<font size=3>"), text, QStringLiteral("</font>")));
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    Seams::PlayWarningSound(Seams::WarningSoundPath());
+    return Seams::RunMessageBox(box) == box.button(QMessageBox::Ok);
+}
+
+// --- reading -------------------------------------------------------------------------------------
+
+void BasicSettingWidget::ReadGroup(Group group)
+{
+    SendList(SpecOf(group).readList);
+    SpecOf(group).write(*ui)->setEnabled(true);
+}
+
+void BasicSettingWidget::BikeSettingReadClicked(bool)
+{
+    unitPending = true;
+    assistSettingPending = true;
+    Seams::Pause(CommandPauseMs);
+    ReadGroup(A1);
+}
+
+void BasicSettingWidget::MotorSettingClicked(bool)
+{
+    // The parameter requests carry the motor guard: without it nothing of A2 is asked.
+    if (!InstallSettings::Instance().Require(GuardSetting(Guard::Motor))) {
+        CommandSettings::ReportMissing(this, GuardSetting(Guard::Motor));
+        return;
+    }
+    versionQueryPending = false;
+    Send(QStringLiteral("Initial10FByte"));
+    Seams::Pause(CommandPauseMs);
+    autolearnStep = 2;
+    SendList(SpecOf(A2).readList);
+    SendMotorParameterRequest(ParameterLs);
+    ui->motor_write_Btn->setEnabled(true);
+}
+
+void BasicSettingWidget::CurrentSettingClicked(bool) { ReadGroup(A3); }
+void BasicSettingWidget::TemperatureSettingClicked(bool) { ReadGroup(A4); }
+void BasicSettingWidget::OutputSourceSettingClicked(bool) { ReadGroup(A5); }
+void BasicSettingWidget::SnrSettingClicked(bool) { ReadGroup(A6); }
+
+void BasicSettingWidget::AutolearnReadClicked(bool)
+{
+    Send(QStringLiteral("InitialHallTable"));
+    Seams::Pause(CommandPauseMs);
+}
+
+void BasicSettingWidget::ReadAllGroups()
+{
+    if (!InstallSettings::Instance().Require(GuardSetting(Guard::Motor))) {
+        CommandSettings::ReportMissing(this, GuardSetting(Guard::Motor));
+        return;
+    }
+    loaded = true;
+    unitPending = true;
+    assistSettingPending = true;
+    SendList(SpecOf(A1).readList);
+    SendList(SpecOf(A2).readList);
+    // Decoded by the controller generation of the last version answer: no version query here.
+    autolearnStep = 2;
+    SendMotorParameterRequest(ParameterLs);
+    Seams::Pause(CommandPauseMs);
+    for (Group group : {A3, A4, A5, A6})
+        SendList(SpecOf(group).readList);
+    Send(QStringLiteral("InitialHallTable"));
+    Seams::Pause(CommandPauseMs);
+    for (Group group : {A2, A3, A4, A5, A6, A1})
+        SpecOf(group).write(*ui)->setEnabled(true);
+}
+
+// --- validity ------------------------------------------------------------------------------------
+
+bool BasicSettingWidget::CheckLineEditsValid(QWidget *container, bool)
+{
+    if (!container)
+        return true;
+    // Only the group's writable limited edits count; an empty one fails even where its range allows
+    // an empty text. "Disabled" is the edit's own state, not the page's (a page disabled while
+    // disconnected must not pass every check).
+    for (QObject *child : container->children()) {
+        auto *edit = qobject_cast<LineEditLimit *>(child);
+        if (!edit || edit->isReadOnly() || !edit->isEnabledTo(container))
+            continue;
+        if (edit->LimitState() == 0 || edit->text().isEmpty())
+            return false;
+    }
+    for (const GroupSpec &spec : Groups()) {
+        if (spec.panel(*ui) != container)
+            continue;
+        for (EditOf of : spec.mustHoldNumber)
+            if (!DecimalOf(Edit(of)->text()))
+                return false;
+    }
+    return true;
+}
+
+bool BasicSettingWidget::GroupValid(Group group) { return CheckLineEditsValid(SpecOf(group).panel(*ui), false); }
+
+bool BasicSettingWidget::CheckAllGroups()
+{
+    bool all = true;
+    for (const GroupSpec &spec : Groups())
+        all = GroupValid(spec.group) && all; // every group is asked
+    return all;
+}
+
+// --- writing -------------------------------------------------------------------------------------
+
+std::optional<QByteArray> BasicSettingWidget::GuardsFor(const QVector<Group> &groups)
+{
+    QByteArray guards(2, '\0');
+    bool needed[2] = {false, false};
+    for (Group group : groups)
+        for (const WriteCommand &command : Writes(group))
+            needed[int(command.guard)] = true;
+    for (Guard guard : {Guard::General, Guard::Motor}) {
+        if (!needed[int(guard)])
+            continue;
+        const std::optional<QByteArray> value = InstallSettings::Instance().Require(GuardSetting(guard));
+        if (!value) {
+            CommandSettings::ReportMissing(this, GuardSetting(guard));
+            return std::nullopt;
+        }
+        guards[int(guard)] = value->at(0);
+    }
+    return guards;
+}
+
+QByteArray BasicSettingWidget::Payload(const WriteCommand &command, const QByteArray &guards) const
+{
+    QByteArray payload(8, '\0');
+    for (const Field &field : command.fields) {
+        qint64 value = 0;
+        switch (field.source) {
+        case Source::Integer:
+            value = IntegerOf(Edit(field.edit)->text());
+            break;
+        case Source::Scaled:
+            value = ScaledToInteger(DecimalOf(Edit(field.edit)->text()).value_or(0.0), field.scale);
+            break;
+        case Source::IntegerTimes:
+            value = IntegerOf(Edit(field.edit)->text()) * qint64(field.scale);
+            break;
+        case Source::Index:
+            value = CheckedIndex(Row(field.row));
+            break;
+        case Source::Constant:
+            value = field.constant;
+            break;
+        case Source::TorqueCode:
+            value = TorqueCode();
+            break;
+        case Source::AssistDefault:
+            value = ui->bike_AssistanceDefaultCheck->isChecked() ? 0xAA : IntegerOf(Edit(field.edit)->text());
+            break;
+        case Source::ZeroWhenChecked:
+            value = field.radio(*ui)->isChecked() ? 0 : 1;
+            break;
+        }
+        for (int i = 0; i < field.width; ++i)
+            payload[field.offset + i] = char((quint64(value) >> (8 * i)) & 0xFF);
+    }
+    payload[7] = guards.at(int(command.guard));
+    return payload;
+}
+
+void BasicSettingWidget::WriteGroup(Group group, const QByteArray &guards)
+{
+    for (const WriteCommand &command : Writes(group)) {
+        Send(QLatin1String(command.name), Payload(command, guards));
+        Seams::Pause(CommandPauseMs);
+    }
+}
+
+void BasicSettingWidget::WriteGroupClicked(Group group)
+{
+    const GroupSpec &spec = SpecOf(group);
+    if (!GroupValid(group)) {
+        Seams::Warning(this, QStringLiteral("Error"), QLatin1String(spec.errorText), QMessageBox::Ok);
+        return;
+    }
+    const std::optional<QByteArray> guards = GuardsFor({group});
+    if (!guards)
+        return;
+    WriteGroup(group, *guards);
+    spec.read(*ui)->setFocus(Qt::OtherFocusReason);
+    spec.write(*ui)->setEnabled(false);
+}
+
+void BasicSettingWidget::BikeSettingWriteClicked(bool) { WriteGroupClicked(A1); }
+void BasicSettingWidget::MotorSettingWriteClicked(bool) { WriteGroupClicked(A2); }
+void BasicSettingWidget::CurrentSettingWriteClicked(bool) { WriteGroupClicked(A3); }
+void BasicSettingWidget::TemperatureSettingWriteClicked(bool) { WriteGroupClicked(A4); }
+void BasicSettingWidget::OutputSettingWriteClicked(bool) { WriteGroupClicked(A5); }
+void BasicSettingWidget::SnrSettingWriteClicked(bool) { WriteGroupClicked(A6); }
+
+void BasicSettingWidget::WriteAllGroups()
+{
+    if (!CheckAllGroups()) {
+        Seams::Warning(this, QStringLiteral("Error"), QStringLiteral("Some value error"), QMessageBox::Ok);
+        return;
+    }
+    const QVector<Group> all = {A1, A2, A3, A4, A5, A6};
+    const std::optional<QByteArray> guards = GuardsFor(all);
+    if (!guards)
+        return;
+    for (Group group : all)
+        WriteGroup(group, *guards);
+    for (Group group : all)
+        SpecOf(group).write(*ui)->setEnabled(false);
+}
+
+void BasicSettingWidget::BikeAssistanceCheckClicked(bool isCheck)
+{
+    if (isCheck)
+        UseLastTurnOnLevel();
+    else
+        ui->bike_AssistanceDefaultEdit->setEnabled(true);
+}
+
+// The default level comes from the last ride: the edit ends empty, unmarked and out of the check.
+void BasicSettingWidget::UseLastTurnOnLevel()
+{
+    ui->bike_AssistanceDefaultEdit->setText(QStringLiteral("0"));
+    ui->bike_AssistanceDefaultEdit->setText(QString());
+    ui->bike_AssistanceDefaultEdit->setEnabled(false);
+}
+
+void BasicSettingWidget::DefaultSettingClicked(bool)
+{
+    const QStringList commands = {QStringLiteral("InitialRoot"), QStringLiteral("InitialDefaultValue")};
+    if (!CommandSettings::Confirm(this, commands))
+        return;
+    if (!Confirmed(QStringLiteral("Default setting"),
+                   QStringLiteral("Warning! the controller would be reseted if proceeding.")))
+        return;
+    Send(commands.at(0));
+    Seams::Pause(CommandPauseMs);
+    Send(commands.at(1));
+}
+
+void BasicSettingWidget::BikeODOWriteClicked(bool)
+{
+    if (!CheckLineEditsValid(ui->odoWidget, false)) {
+        Seams::Warning(this, QStringLiteral("Error"), QStringLiteral("Bike ODO has error value"), QMessageBox::Ok);
+        return;
+    }
+    const std::optional<QByteArray> guard = InstallSettings::Instance().Require(GuardSetting(Guard::General));
+    if (!guard) {
+        CommandSettings::ReportMissing(this, GuardSetting(Guard::General));
+        return;
+    }
+    if (!Confirmed(QStringLiteral("Warning"),
+                   QStringLiteral("Bike ODO will be overwritten after the feature being processed, are you sure to proceed?")))
+        return;
+    QByteArray guards(2, '\0');
+    guards[int(Guard::General)] = guard->at(0);
+    Send(QLatin1String(OdometerWrite().name), Payload(OdometerWrite(), guards));
+}
+
+// --- replies -------------------------------------------------------------------------------------
+
+void BasicSettingWidget::GetResoveByte(QByteArray byte)
+{
+    if (!ReplyRecord::HasLength(byte, ReplyRecord::Length))
+        return;
+    const quint32 id = ReplyRecord::Identifier(byte);
+    const QByteArray data = ReplyRecord::Data(byte);
+    for (const Reply &reply : Replies()) {
+        if (ReplyRecord::IsEither(id, reply.id)) {
+            ApplyReply(reply, data);
+            return;
+        }
+    }
+    if (ReplyRecord::IsEither(id, VersionAnswer))
+        DecodeVersion(data);
+    else if (ReplyRecord::IsEither(id, MotorParameterAnswer))
+        DecodeMotorParameter(data);
+}
+
+void BasicSettingWidget::ApplyReply(const Reply &reply, const QByteArray &data)
+{
+    switch (reply.needs) {
+    case Needs::UnitPending:
+        if (!unitPending)
+            return;
+        unitPending = false;
+        break;
+    case Needs::AssistPending:
+        if (!assistSettingPending)
+            return;
+        assistSettingPending = false;
+        break;
+    case Needs::Nothing:
+        break;
+    }
+    for (const Decode &field : reply.fields)
+        ApplyDecode(field, data);
+    if (reply.phaseFollows) {
+        phaseCurrentText = ui->voltage_phase_Edit->text();
+        FollowPhaseCurrent();
+        ui->snr_brake_Edit->TextEditResult(ui->snr_brake_Edit->text());
+    }
+}
+
+void BasicSettingWidget::ApplyDecode(const Decode &field, const QByteArray &data)
+{
+    const quint8 byte = quint8(data.at(field.offset));
+    switch (field.show) {
+    case Show::IntegerU16:
+        Edit(field.edit)->setText(QString::number(Unsigned(data, field.offset, 2)));
+        break;
+    case Show::ScaledU16:
+        Edit(field.edit)->setText(DecimalText(Unsigned(data, field.offset, 2) * field.scale));
+        break;
+    case Show::ScaledU32:
+        Edit(field.edit)->setText(DecimalText(Unsigned(data, field.offset, 4) * field.scale));
+        break;
+    case Show::IntegerByte:
+        Edit(field.edit)->setText(QString::number(byte));
+        break;
+    case Show::ScaledByte:
+        Edit(field.edit)->setText(DecimalText(byte * field.scale));
+        break;
+    case Show::RadioByValue:
+        CheckButtonAt(Row(field.row), byte == 1 ? 1 : byte == 2 ? 2 : 0);
+        break;
+    case Show::RadioByList:
+        CheckButtonAt(Row(field.row), byte);
+        break;
+    case Show::TorqueByCode:
+        ShowTorqueCode(byte);
+        break;
+    case Show::ZeroOrNot:
+        CheckButtonAt(Row(field.row), byte == 0 ? 0 : 1);
+        break;
+    case Show::OneOrNot:
+        CheckButtonAt(Row(field.row), byte == 1 ? 0 : 1);
+        break;
+    case Show::UnitBit:
+        CheckButtonAt(Row(field.row), (byte & 0x20) ? 1 : 0);
+        break;
+    case Show::AssistDefault:
+        ShowAssistDefault(byte);
+        break;
+    }
+}
+
+void BasicSettingWidget::ShowAssistDefault(quint8 value)
+{
+    if (value == 0xAA) {
+        UseLastTurnOnLevel();
+        ui->bike_AssistanceDefaultCheck->setChecked(true);
+        return;
+    }
+    ui->bike_AssistanceDefaultEdit->setText(QString::number(value));
+    ui->bike_AssistanceDefaultEdit->setEnabled(true);
+    ui->bike_AssistanceDefaultCheck->setChecked(false);
+}
+
+void BasicSettingWidget::FollowPhaseCurrent()
+{
+    const double phase = DecimalOf(phaseCurrentText).value_or(0.0);
+    // Held inside int: a hand-edited file may carry any number.
+    const int whole = int(std::trunc(qBound(0.0, phase, double(std::numeric_limits<int>::max()))));
+    ui->snr_brake_Edit->setToolTip(QStringLiteral("0~") + QString::number(whole));
+    ui->snr_brake_Edit->SetIntLimit(0, whole, false);
+}
+
+void BasicSettingWidget::DecodeVersion(const QByteArray &data)
+{
+    // Any version answer tells the connected controller's generation.
+    ControllerGenerationR = data.at(0) == 'R';
+}
+
+QString BasicSettingWidget::MotorParameterText(const QByteArray &data) const
+{
+    if (ControllerGenerationR)
+        return BytesToFloatText(data.mid(4, 4));
+    return DecimalText(Unsigned(data, 4, 4) * std::ldexp(1.0, -20));
+}
+
+void BasicSettingWidget::DecodeMotorParameter(const QByteArray &data)
+{
+    // The chain of motor-parameter answers: each step waits for one index and asks for the next.
+    struct ChainStep {
+        int step;
+        int index;
+        const char *label;
+        EditOf edit;
+        MotorParameter next;
+    };
+    static const ChainStep chain[] = {
+        {2, ParameterLs, "LS: ", nullptr, ParameterRs},
+        {3, ParameterRs, "RS: ", nullptr, ParameterKt},
+        {4, ParameterKt, "Kt: ", [](const Form &f) -> QLineEdit * { return f.motor_Kt_Edit; }, ParameterKe},
+        {5, ParameterKe, "Ke: ", [](const Form &f) -> QLineEdit * { return f.motor_Ke_Edit; }, ParameterKe},
+    };
+    const int index = quint8(data.at(2));
+    for (const ChainStep &s : chain) {
+        if (s.step != autolearnStep || s.index != index)
+            continue;
+        const QString text = MotorParameterText(data);
+        ui->autolearn_status_text->append(QLatin1String(s.label) + text);
+        if (s.edit)
+            Edit(s.edit)->setText(text);
+        autolearnStep = s.step + 1;
+        if (autolearnStep < 6) {
+            if (SendMotorParameterRequest(s.next))
+                Seams::Pause(CommandPauseMs);
+            return;
+        }
+        if (!skipExitTestCode)
+            Send(QStringLiteral("InitialExitTestCode"));
+        Seams::Pause(1000);
+        Send(QStringLiteral("InitialHallTable"));
+        return;
+    }
+}
+
+void BasicSettingWidget::CheckG1() { checkG1Timer->stop(); }
+void BasicSettingWidget::Check10FTimeout() { check10FTimer->stop(); }
+void BasicSettingWidget::AutolearnTimeout() { autolearnTimer->stop(); }
+
+// --- JSON section "A" ----------------------------------------------------------------------------
+
 void BasicSettingWidget::GetConfigData(ConfigHandOver *, const QString &) {}
 void BasicSettingWidget::SetConfigData(const QString &) {}
-void BasicSettingWidget::WriteAllGroups() {}
-void BasicSettingWidget::ReadAllGroups() {}
-bool BasicSettingWidget::CheckAllGroups() { return true; }
-bool BasicSettingWidget::CheckLineEditsValid(QWidget *container, bool onlyRed)
+
+// --- helpers -------------------------------------------------------------------------------------
+
+QLineEdit *BasicSettingWidget::Edit(EditOf of) const { return of(*ui); }
+
+int BasicSettingWidget::CheckedIndex(const QButtonGroup *group)
 {
-    return BaseContentWidgets::CheckLineEditsValid(container, onlyRed);
+    if (!group)
+        return 0;
+    const QList<QAbstractButton *> buttons = group->buttons();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons.at(i)->isChecked())
+            return i;
+    return 0;
 }
-void BasicSettingWidget::GetResoveByte(QByteArray) {}
+
+void BasicSettingWidget::CheckButtonAt(QButtonGroup *group, int n)
+{
+    if (!group)
+        return;
+    const QList<QAbstractButton *> buttons = group->buttons();
+    if (n >= 0 && n < buttons.size())
+        buttons.at(n)->setChecked(true);
+}
+
+int BasicSettingWidget::TorqueCode() const
+{
+    const QList<QAbstractButton *> buttons = Row(torqueGroup)->buttons();
+    // The highest checked code wins; none but "disable" gives 0.
+    for (int position = buttons.size() - 1; position > 0; --position)
+        if (buttons.at(position)->isChecked())
+            return TorqueCodeOfPosition(position);
+    return 0;
+}
+
+void BasicSettingWidget::ShowTorqueCode(int code)
+{
+    const int position = TorquePositionOfCode(code);
+    if (position >= 0)
+        CheckButtonAt(Row(torqueGroup), position);
+}

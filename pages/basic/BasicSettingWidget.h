@@ -1,8 +1,18 @@
 #pragma once
-// The basic-settings page. Its own issue (Basic settings) fills the form and the bodies.
+// The "Basic setting" page: the controller's basic parameters in the panels A1 to A9. Groups A1 to
+// A6 are read and written by name through the page base; A7 shows the hall table; A8 restores the
+// controller's defaults and A9 overwrites the odometer. The page waits for no answer: replies fill
+// the fields whenever they arrive. Its tables (limits, radio rows, payloads, decoders, JSON keys)
+// are in BasicSettingTables.
 
 #include "BaseContentWidgets.h"
+#include "BasicSettingTables.h"
 
+#include <optional>
+
+class QButtonGroup;
+class QLineEdit;
+class QTimer;
 namespace Ui { class BasicSettingWidget; }
 
 class BasicSettingWidget : public BaseContentWidgets
@@ -24,9 +34,78 @@ public:
     bool CheckAllGroups() override;
     bool CheckLineEditsValid(QWidget *container, bool onlyRed) override;
 
+    // The index of the checked radio of a group, 0 when none is checked.
+    static int CheckedIndex(const QButtonGroup *group);
+    // Checks the n-th radio of a group when it has one; otherwise nothing.
+    static void CheckButtonAt(QButtonGroup *group, int n);
+
 public slots:
     void GetResoveByte(QByteArray byte) override;
 
+    void BikeSettingReadClicked(bool isClicked);
+    void BikeSettingWriteClicked(bool isClicked);
+    void MotorSettingClicked(bool isClicked);
+    void MotorSettingWriteClicked(bool isClicked);
+    void CurrentSettingClicked(bool isClicked);
+    void CurrentSettingWriteClicked(bool isClicked);
+    void TemperatureSettingClicked(bool isClicked);
+    void TemperatureSettingWriteClicked(bool isClicked);
+    void OutputSourceSettingClicked(bool isClicked);
+    void OutputSettingWriteClicked(bool isClicked);
+    void SnrSettingClicked(bool isClicked);
+    void SnrSettingWriteClicked(bool isClicked);
+    void AutolearnReadClicked(bool isClicked);
+    void DefaultSettingClicked(bool isClicked);
+    void BikeODOWriteClicked(bool isClicked);
+    void BikeAssistanceCheckClicked(bool isCheck);
+
+    void CheckG1();
+    void Check10FTimeout();
+    void AutolearnTimeout();
+
 private:
+    using Group = BasicTables::Group;
+
+    void ReadGroup(Group group);
+    void WriteGroupClicked(Group group);
+    void WriteGroup(Group group, const QByteArray &guards);
+    bool GroupValid(Group group);
+    // The guard bytes the groups' writes need, indexed by BasicTables::Guard; names the first
+    // missing setting once and returns nothing when one is absent.
+    std::optional<QByteArray> GuardsFor(const QVector<Group> &groups);
+    QByteArray Payload(const BasicTables::WriteCommand &command, const QByteArray &guards) const;
+    void SendList(const QStringList &names);
+    void Send(const QString &name, const QByteArray &param = QByteArray());
+    // The motor-parameter request for an index; false (and the setting named) when the motor guard is absent.
+    bool SendMotorParameterRequest(BasicTables::MotorParameter index);
+    bool Confirmed(const QString &title, const QString &text);
+
+    void ApplyReply(const BasicTables::Reply &reply, const QByteArray &data);
+    void ApplyDecode(const BasicTables::Decode &field, const QByteArray &data);
+    void ShowAssistDefault(quint8 value);
+    void UseLastTurnOnLevel();
+    // The brake regeneration phase current's range follows the last phase current limit.
+    void FollowPhaseCurrent();
+    void DecodeVersion(const QByteArray &data);
+    void DecodeMotorParameter(const QByteArray &data);
+    QString MotorParameterText(const QByteArray &data) const;
+
+    QLineEdit *Edit(BasicTables::EditOf of) const;
+    QButtonGroup *Row(BasicTables::RadioRow row) const { return rowGroups[row]; }
+    int TorqueCode() const;
+    void ShowTorqueCode(int code);
+
     Ui::BasicSettingWidget *ui;
+    QButtonGroup *rowGroups[BasicTables::RadioRowCount] = {};
+
+    QTimer *checkG1Timer = nullptr;
+    QTimer *autolearnTimer = nullptr;
+    QTimer *check10FTimer = nullptr;
+
+    bool unitPending = false;
+    bool assistSettingPending = false;
+    int autolearnStep = -2;
+    bool skipExitTestCode = false;
+    bool versionQueryPending = false;
+    QString phaseCurrentText;
 };

@@ -1,0 +1,331 @@
+// When the page lets a group be written: the form as InitPage leaves it, the limits of the edits
+// (their tool tips say the same), the groups that a red or empty field blocks with their warning,
+// the installation guards that a write needs, and what a reset puts back.
+#include "BasicPageRig.h"
+#include "Globals.h"
+#include "LineEditLimit.h"
+
+#include <QtTest>
+
+using basictest::Guards;
+using basictest::GuardsWithout;
+using basictest::PageRig;
+using basictest::ValidFill;
+
+class TestBasicValidation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ResetProcessValues(); }
+
+    // After InitPage every limited edit is empty and red but the odometer, every group is
+    // unwritable, the first radio of each row is checked, and the form has its widgets.
+    void initPageLeavesEveryGroupUnwritable()
+    {
+        PageRig rig;
+        const QList<LineEditLimit *> limited = rig.page.findChildren<LineEditLimit *>();
+        QCOMPARE(limited.size(), 38);
+        for (LineEditLimit *e : limited)
+            QVERIFY2((e->LimitState() == 0) == (e->objectName() != "odo_Edit"), qPrintable(e->objectName()));
+        QCOMPARE(rig.page.findChildren<QRadioButton *>().size(), 53);
+        QCOMPARE(rig.page.findChildren<QPushButton *>().size(), 16);
+        int init = 0;
+        int write = 0;
+        for (QRadioButton *r : rig.page.findChildren<QRadioButton *>())
+            init += r->statusTip() == "Init";
+        for (QPushButton *b : rig.page.findChildren<QPushButton *>()) {
+            write += b->statusTip() == "Write";
+            QCOMPARE(b->isEnabled(), b->statusTip() != "Write");
+        }
+        QCOMPARE(init, 15);
+        QCOMPARE(write, 6);
+        for (const char *first : {"bike_unit_km_Radio", "out_recerse_disable_Radio", "snr_torque_disable_Radio",
+                                  "cadenceS1Radio", "snr_dc_disable_Radio", "autolearn_forward_radio"})
+            QVERIFY2(rig.radio(first)->isChecked(), first);
+        QVERIFY(!rig.page.CheckAllGroups());
+        QVERIFY(rig.radio("autolearn_1_radio")->isHidden());
+        QVERIFY(!rig.edit("snr_brake_Edit")->isHidden());
+        // A second InitPage changes nothing that the first built.
+        rig.page.InitPage();
+        QCOMPARE(rig.page.findChildren<QButtonGroup *>().size(), 19);
+    }
+
+    // Each tool tip shows the range the edit enforces (the flashing frequency's tip is ten times
+    // its range): the bounds are valid, just outside them red.
+    void limits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QStringList>("valid");
+        QTest::addColumn<QStringList>("red");
+        QTest::newRow("wheel") << "bike_wheel_Edit" << "204~900" << QStringList{"204", "900"} << QStringList{"203", "901", "7e2"};
+        QTest::newRow("speed") << "bike_speed_Edit" << "0.0~100.0" << QStringList{"0", "100", "25.55"}
+                               << QStringList{"100.1", "-0.1", "nan", "inf"};
+        QTest::newRow("assistance default") << "bike_AssistanceDefaultEdit" << "0~5" << QStringList{"0", "5", ""}
+                                            << QStringList{"6"};
+        QTest::newRow("gear") << "motor_gear_Edit" << "1.0~25.0" << QStringList{"1", "25"} << QStringList{"0.9", "25.01"};
+        QTest::newRow("recovery") << "voltage_re_over_Edit" << "25.00~89.50" << QStringList{"25", "89.5"}
+                                  << QStringList{"89.51", ""};
+        QTest::newRow("trigger") << "voltage_under_trigger_Edit" << "0.000~60.000" << QStringList{"0", "60"}
+                                 << QStringList{"60.001"};
+        QTest::newRow("motor reducing ratio") << "tem_motor_red_power_Edit" << "0~70" << QStringList{"0", "70"}
+                                              << QStringList{"71", "1.5"};
+        QTest::newRow("flashing frequency") << "directionalLightFF_Edit" << "2~50" << QStringList{"2.5", "5", "0.2"}
+                                            << QStringList{"25", "0.1"};
+        QTest::newRow("crank sensors") << "snr_crank_sensor_Edit" << "1~2" << QStringList{"1", "2"} << QStringList{"0", "3"};
+        QTest::newRow("brake current at start") << "snr_brake_Edit" << "0~10" << QStringList{"0", "10"}
+                                                << QStringList{"11", "10.5"};
+        QTest::newRow("odometer") << "odo_Edit" << "0~9999" << QStringList{"0", "9999", ""} << QStringList{"10000"};
+    }
+    void limits()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, tip);
+        QFETCH(QStringList, valid);
+        QFETCH(QStringList, red);
+        PageRig rig;
+        QCOMPARE(rig.edit(edit)->toolTip(), tip);
+        for (const QString &t : valid) {
+            rig.edit(edit)->setText("x");
+            rig.edit(edit)->setText(t);
+            QVERIFY2(!rig.red(edit), qPrintable(t));
+        }
+        for (const QString &t : red) {
+            rig.edit(edit)->setText("1");
+            rig.edit(edit)->setText(t);
+            QVERIFY2(rig.red(edit), qPrintable(t));
+        }
+    }
+
+    // A red or empty field refuses its group's write with the group's warning and sends nothing;
+    // the Write button stays on. A field of another group does not matter.
+    void invalidGroupsAreRefused_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("warning"); // empty: the write goes out
+        QTest::newRow("wheel 900") << "BikeSettingWriteClicked" << QStringList{"bike_wheel_Edit=900"} << "";
+        QTest::newRow("wheel 901") << "BikeSettingWriteClicked" << QStringList{"bike_wheel_Edit=901"}
+                                   << "Bike setting has error value";
+        QTest::newRow("assistance default empty while in use")
+            << "BikeSettingWriteClicked" << QStringList{"bike_AssistanceDefaultEdit="} << "Bike setting has error value";
+        QTest::newRow("assistance default empty, last turn-on level used")
+            << "BikeSettingWriteClicked" << QStringList{"bike_AssistanceDefaultEdit=", "check+"} << "";
+        QTest::newRow("Rs empty") << "MotorSettingWriteClicked" << QStringList{"motor_Rs_Edit="}
+                                  << "Motor setting has error value";
+        QTest::newRow("Ls not a number") << "MotorSettingWriteClicked" << QStringList{"motor_Ls_Edit=nan"}
+                                         << "Motor setting has error value";
+        QTest::newRow("Kt and Ke empty") << "MotorSettingWriteClicked"
+                                         << QStringList{"motor_Kt_Edit=", "motor_Ke_Edit="} << "";
+        QTest::newRow("over voltage red") << "CurrentSettingWriteClicked" << QStringList{"voltage_over_limit_Edit=95"}
+                                          << "Current setting has error value";
+        QTest::newRow("another group red") << "CurrentSettingWriteClicked" << QStringList{"bike_wheel_Edit=1"} << "";
+        QTest::newRow("temperature empty") << "TemperatureSettingWriteClicked" << QStringList{"tem_mcu_red_ratio_Edit="}
+                                           << "Temperature setting has error value";
+        QTest::newRow("flashing frequency 25") << "OutputSettingWriteClicked"
+                                               << QStringList{"directionalLightFF_Edit=25"}
+                                               << "Output setting has error value";
+        QTest::newRow("brake current beyond the phase current") << "SnrSettingWriteClicked"
+                                                                << QStringList{"snr_brake_Edit=11"}
+                                                                << "SNR setting has error value";
+        QTest::newRow("odometer empty") << "BikeODOWriteClicked" << QStringList{"odo_Edit="} << "Bike ODO has error value";
+        QTest::newRow("odometer 10000") << "BikeODOWriteClicked" << QStringList{"odo_Edit=10000"}
+                                        << "Bike ODO has error value";
+    }
+    void invalidGroupsAreRefused()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, warning);
+        PageRig rig;
+        rig.apply(ValidFill());
+        rig.page.ReadAllGroups();
+        rig.apply(fields);
+        rig.sent.clear();
+        rig.boxes.clear();
+        QVERIFY(QMetaObject::invokeMethod(&rig.page, qPrintable(slot), Q_ARG(bool, false)));
+        if (warning.isEmpty()) {
+            QVERIFY(!rig.sent.isEmpty());
+            QVERIFY(!rig.titles().contains("Error"));
+        } else {
+            QCOMPARE(rig.sent, QStringList());
+            QCOMPARE(rig.boxes.size(), 1);
+            QCOMPARE(rig.boxes[0].title, QString("Error"));
+            QCOMPARE(rig.boxes[0].text, warning);
+        }
+    }
+
+    // Write all asks all six groups; one invalid group sends nothing at all.
+    void writeAllNeedsEveryGroup()
+    {
+        PageRig rig;
+        rig.apply(ValidFill());
+        QVERIFY(rig.page.CheckAllGroups());
+        rig.apply({"tem_motor_over_temp_Edit=100", "odo_Edit=10000"});
+        QVERIFY(!rig.page.CheckAllGroups());
+        rig.page.WriteAllGroups();
+        QCOMPARE(rig.sent, QStringList());
+        QCOMPARE(rig.titles(), QStringList{"Error"});
+        QCOMPARE(rig.boxes[0].text, QString("Some value error"));
+        // The odometer is no part of it.
+        rig.apply({"tem_motor_over_temp_Edit=110"});
+        QVERIFY(rig.page.CheckAllGroups());
+    }
+
+    // A missing installation guard: nothing is sent and the setting is named once, also by Write
+    // all, whatever the number of groups that need it.
+    void missingGuardsAreNamedOnce_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("general, A1") << "write_general" << "BikeSettingWriteClicked" << "guards/write_general";
+        QTest::newRow("general, A2 still goes") << "write_general" << "MotorSettingWriteClicked" << "";
+        QTest::newRow("motor, A2") << "write_motor" << "MotorSettingWriteClicked" << "guards/write_motor";
+        QTest::newRow("motor, A2 read") << "write_motor" << "MotorSettingClicked" << "guards/write_motor";
+        QTest::newRow("motor, read all") << "write_motor" << "ReadAllGroups" << "guards/write_motor";
+        QTest::newRow("general, write all") << "write_general" << "WriteAllGroups" << "guards/write_general";
+        QTest::newRow("motor, write all") << "write_motor" << "WriteAllGroups" << "guards/write_motor";
+        QTest::newRow("general, odometer") << "write_general" << "BikeODOWriteClicked" << "guards/write_general";
+        QTest::newRow("root code, default setting") << "root_code" << "DefaultSettingClicked" << "access/root_code";
+        QTest::newRow("defaults guard, default setting") << "defaults" << "DefaultSettingClicked" << "guards/defaults";
+    }
+    void missingGuardsAreNamedOnce()
+    {
+        QFETCH(QString, missing);
+        QFETCH(QString, action);
+        QFETCH(QString, setting);
+        PageRig rig(GuardsWithout(missing));
+        rig.apply(ValidFill());
+        rig.apply({"odo_Edit=12"});
+        if (action == "ReadAllGroups")
+            rig.page.ReadAllGroups();
+        else if (action == "WriteAllGroups")
+            rig.page.WriteAllGroups();
+        else
+            QVERIFY(QMetaObject::invokeMethod(&rig.page, qPrintable(action), Q_ARG(bool, false)));
+        if (setting.isEmpty()) {
+            QVERIFY(!rig.sent.isEmpty());
+            QVERIFY(rig.boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(rig.sent, QStringList());
+        QCOMPARE(rig.titles(), QStringList{"Error"});
+        QVERIFY2(rig.boxes[0].text.contains(setting), qPrintable(rig.boxes[0].text));
+    }
+
+    // In the VELK edition the brake regeneration current is hidden but still counts.
+    void velkEditionHidesTheBrakeCurrent()
+    {
+        ProductName = "Torvane_VELK";
+        PageRig rig;
+        QVERIFY(rig.edit("snr_brake_Edit")->isHidden());
+        QVERIFY(rig.find<QLabel>("label_116")->isHidden());
+        QVERIFY(rig.find<QLabel>("label_117")->isHidden());
+        rig.apply(ValidFill());
+        rig.apply({"snr_brake_Edit="});
+        rig.page.SnrSettingWriteClicked(false);
+        QCOMPARE(rig.titles(), QStringList{"Error"});
+        ProductName = "Torvane_VELKX";
+        PageRig other;
+        QVERIFY(!other.edit("snr_brake_Edit")->isHidden());
+    }
+
+    // A reset empties every field, checks the "Init" radios, turns the Write buttons off and
+    // leaves the rows without an "Init" radio and the other buttons as they were.
+    void resetPutsTheFormBack()
+    {
+        PageRig rig;
+        rig.apply(ValidFill());
+        rig.apply({"check+", "snr_torque_thun_Radio", "snr_dc_enable_Radio", "cadenceS2Radio", "autolearn_backward_radio",
+                   "out_bms_ec_Radio", "motor_Kt_Edit=1.0", "autolearn_3_edit=6", "odo_Edit=5"});
+        rig.page.ReadAllGroups();
+        rig.page.ResetPage();
+        for (QLineEdit *e : rig.page.findChildren<QLineEdit *>())
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+        for (const char *name : {"bike_wheel_Edit", "voltage_phase_Edit", "snr_brake_Edit"})
+            QVERIFY2(rig.red(name), name);
+        QVERIFY(!rig.red("odo_Edit"));
+        QVERIFY(!rig.find<QCheckBox>("bike_AssistanceDefaultCheck")->isChecked());
+        QVERIFY(rig.edit("bike_AssistanceDefaultEdit")->isEnabled());
+        for (const char *radio : {"snr_torque_disable_Radio", "out_bms_disable_Radio", "snr_dc_enable_Radio",
+                                  "cadenceS2Radio", "autolearn_backward_radio"})
+            QVERIFY2(rig.radio(radio)->isChecked(), radio);
+        QVERIFY(!rig.button("snr_write_Btn")->isEnabled());
+        QVERIFY(rig.button("odo_write_btn")->isEnabled());
+        QVERIFY(rig.button("autolearn_btn")->isEnabled());
+        QVERIFY(!rig.page.CheckAllGroups());
+    }
+
+    // Read buttons enable their Write button when the reads have been sent, before any answer.
+    void readsEnableTheirWriteButton_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("A1") << "BikeSettingReadClicked" << "bike_write_Btn"
+                            << QStringList{"InitialAskWheel", "InitialAskSpeedLimit", "InitialRDPeriodicalFrame",
+                                           "InitialRDAssistSetting", "InitialOnLoadJudgeLimit", "InitialRDAssistDefault"};
+        QTest::newRow("A3") << "CurrentSettingClicked" << "voltage_write_Btn"
+                            << QStringList{"InitialVoltageOverLimit", "InitialVoltageUnderLimit", "InitialCurrentLimit"};
+        QTest::newRow("A4") << "TemperatureSettingClicked" << "tem_write_Btn" << QStringList{"InitialLimitTemp"};
+        QTest::newRow("A5") << "OutputSourceSettingClicked" << "out_write_btn"
+                            << QStringList{"InitialOutputSource", "InitialWalkModeSetting", "InitialBoostModeSetting",
+                                           "InitialHornSetting", "InitialTailLightSetting", "InitialHeadLightSetting",
+                                           "InitialDayLightSetting", "InitialBMSCommunication"};
+        QTest::newRow("A6") << "SnrSettingClicked" << "snr_write_Btn"
+                            << QStringList{"InitialCurrentLimit", "InitialSNRInput", "InitialRDSpeedSensor",
+                                           "InitialAutoRegen", "InitialDCInput"};
+        QTest::newRow("A7") << "AutolearnReadClicked" << "" << QStringList{"InitialHallTable"};
+    }
+    void readsEnableTheirWriteButton()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QString, write);
+        QFETCH(QStringList, sent);
+        PageRig rig;
+        QVERIFY(QMetaObject::invokeMethod(&rig.page, qPrintable(slot), Q_ARG(bool, false)));
+        QCOMPARE(rig.sent, sent);
+        if (!write.isEmpty())
+            QVERIFY(rig.button(write)->isEnabled());
+    }
+
+    // Read all: every read of the page once in group order ("InitialCurrentLimit" twice), the
+    // motor-parameter request after A2, the hall table last; then the six Write buttons are on.
+    void readAllSendsEveryRead()
+    {
+        PageRig rig;
+        rig.page.ReadAllGroups();
+        QCOMPARE(rig.sent,
+                 (QStringList{"InitialAskWheel", "InitialAskSpeedLimit", "InitialRDPeriodicalFrame", "InitialRDAssistSetting",
+                              "InitialOnLoadJudgeLimit", "InitialRDAssistDefault", "InitialMotorBasicSetting", "InitialRsLs",
+                              "InitialRWMOTORParameter 00 03 01 4D 00 00 00 00", "InitialVoltageOverLimit",
+                              "InitialVoltageUnderLimit", "InitialCurrentLimit", "InitialLimitTemp", "InitialOutputSource",
+                              "InitialWalkModeSetting", "InitialBoostModeSetting", "InitialHornSetting",
+                              "InitialTailLightSetting", "InitialHeadLightSetting", "InitialDayLightSetting",
+                              "InitialBMSCommunication", "InitialCurrentLimit", "InitialSNRInput", "InitialRDSpeedSensor",
+                              "InitialAutoRegen", "InitialDCInput", "InitialHallTable"}));
+        QCOMPARE(rig.pauses.size(), rig.sent.size());
+        for (const char *write : {"bike_write_Btn", "motor_write_Btn", "voltage_write_Btn", "tem_write_Btn",
+                                  "out_write_btn", "snr_write_Btn"})
+            QVERIFY2(rig.button(write)->isEnabled(), write);
+    }
+
+    // In the dual-controller mode every command carries the suffix.
+    void secondControllerCommandsCarryTheSuffix()
+    {
+        BravikMode = true;
+        PageRig rig;
+        rig.apply(ValidFill());
+        rig.page.TemperatureSettingClicked(false);
+        rig.page.TemperatureSettingWriteClicked(false);
+        rig.page.DefaultSettingClicked(false);
+        BravikMode = false;
+        QCOMPARE(rig.sent, (QStringList{"InitialLimitTemp-BRAVIK", "InitialWRLimitTempMotor-BRAVIK 82 6E 32 00 00 00 00 47",
+                                        "InitialWRLimitTempMcu-BRAVIK 5A 50 32 00 00 00 00 47", "InitialRoot-BRAVIK",
+                                        "InitialDefaultValue-BRAVIK"}));
+    }
+};
+
+QTEST_MAIN(TestBasicValidation)
+#include "tst_basicvalidation.moc"
