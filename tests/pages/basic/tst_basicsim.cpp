@@ -1,0 +1,265 @@
+// The basic-settings page against the simulated bike: a protocol object on its worker thread, the
+// real serial-port code, the page wired to it as the adapter facade wires it, and the simulator's
+// demo bike on the other side of the pty. Reads fill the page, writes change the bike's memory,
+// the bike's periodic speed frame shows the unit and the odometer, the default setting restores it.
+#include "BasicPageRig.h"
+#include "BaseDispatch.h"
+#include "BaseProtocal.h"
+#include "Globals.h"
+#include "ManageProtocal.h"
+#include "SimFixture.h"
+#include "SimWire.h"
+
+#include <QtTest>
+
+using basictest::Hex;
+using basictest::PageRig;
+using sim::CaptureKind;
+using sim::Generation;
+using testsupport::SimFixture;
+
+namespace {
+constexpr int WaitMs = 10000;
+
+// The page connected to the simulator.
+struct SimRig : PageRig {
+    SimFixture f;
+    ManageProtocal manager;
+    BaseProtocal *protocal = nullptr;
+
+    explicit SimRig(Generation g = Generation::New) : PageRig(basictest::Guards(), true), f(g, SimFixture::DemoScenarioPath())
+    {
+        // Real pauses, so that commands reach the adapter one by one; the second-long ones that a
+        // controller needs around its service mode are cut short, the simulator needs none.
+        Seams::SetPauseFunction([](int ms) { QThread::msleep(qMin(ms, 10)); });
+    }
+    bool Connect()
+    {
+        if (!f.ok()) {
+            qWarning().noquote() << f.error();
+            return false;
+        }
+        SerialInfoStruct s;
+        s.portName = f.portName();
+        s.baudRate = 115200;
+        s.dataBits = 8;
+        s.stopBits = 1;
+        s.canBaudCode = QByteArray::fromHex("03");
+        SetCurrentSelection(s, f.portName());
+        manager.CreateProtocal(f.sim().generation() == Generation::New ? ManageProtocal::NewAdapter
+                                                                       : ManageProtocal::OldAdapter);
+        protocal = manager.GetProtocal();
+        if (!protocal || !protocal->WaitInitialised(2000))
+            return false;
+        int connected = 0;
+        QObject::connect(protocal, &BaseProtocal::PostConnectSuccess, &page, [&connected] { ++connected; });
+        QObject::connect(&page, &BaseContentWidgets::PostWriteWithStr, protocal, &BaseProtocal::WriteByteWithStr);
+        QObject::connect(&page, &BaseContentWidgets::PostWriteWithStrOneParam, protocal,
+                         &BaseProtocal::WriteByteWithStrOneParameter);
+        QObject::connect(protocal->GetDispatch(), &BaseDispatch::PostToBasicSetting, &page,
+                         &BasicSettingWidget::GetResoveByte);
+        emit manager.PostConnect(false);
+        return QTest::qWaitFor([&connected] { return connected == 1; }, 3000);
+    }
+    // The identifiers of the frames the bike has received, in order.
+    QList<quint32> Received()
+    {
+        QList<quint32> ids;
+        for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received))
+            ids << sim::Decode(f.sim().generation(), raw).id;
+        return ids;
+    }
+    // Everything Read all fills has arrived: the hall table and Ke come last.
+    bool WaitForReadAll()
+    {
+        return QTest::qWaitFor([this] { return !text("autolearn_6_edit").isEmpty() && !text("motor_Ke_Edit").isEmpty(); },
+                               WaitMs);
+    }
+};
+} // namespace
+
+class TestBasicSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ResetProcessValues(); }
+    void cleanup() { ResetProcessValues(); }
+
+    // Read all fills every group from the demo bike, with Kt and Ke by the generation the last
+    // version answer gave; every group can then be written as read.
+    void readAllFillsEveryGroup_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::newRow("new adapter") << int(Generation::New);
+        QTest::newRow("old adapter") << int(Generation::Old);
+    }
+    void readAllFillsEveryGroup()
+    {
+        QFETCH(int, generation);
+        SimRig rig{Generation(generation)};
+        QVERIFY(rig.Connect());
+        rig.radio("bike_unit_mile_Radio")->setChecked(true);
+        rig.page.ReadAllGroups();
+        QVERIFY(rig.WaitForReadAll());
+        // The bike's speed frame sets the unit (on the new adapter only its periodic frame: the
+        // request is not sent there).
+        QTRY_VERIFY_WITH_TIMEOUT(rig.radio("bike_unit_km_Radio")->isChecked(), WaitMs);
+        const QStringList shown = {
+            "bike_wheel_Edit=700", "bike_speed_Edit=25", "bike_assistance_Edit=5", "bike_AssistanceDefaultEdit=2",
+            "bike_regeneration_Edit=3", "motor_number_Edit=16", "motor_gear_Edit=4.3", "motor_speed_Edit=1",
+            "motor_Rs_Edit=0.085", "motor_Ls_Edit=0.000125", "voltage_over_limit_Edit=54.6", "voltage_re_over_Edit=52",
+            "voltage_under_limit_Edit=39", "voltage_re_under_Edit=42", "voltage_under_trigger_Edit=2.5",
+            "voltage_battery_Edit=18", "voltage_phase_Edit=45", "voltage_regeneration_Edit=5",
+            "tem_motor_over_temp_Edit=130", "tem_mcu_red_ratio_Edit=50", "out_walk_time_out_Edit=6",
+            "out_boost_speed_Edit=25", "out_horn_duty_Edit=50", "out_tail2_Edit=100", "out_head_Edit=80",
+            "directionalLightNF_Edit=3", "directionalLightFF_Edit=1.5", "snr_crank_sensor_Edit=1",
+            "snr_crank_poles_Edit=12", "cadenceRPMEdit=10", "snr_brake_Edit=10", "autolearn_1_edit=5",
+            "autolearn_6_edit=1"};
+        for (const QString &s : shown)
+            QCOMPARE(s.section('=', 0, 0) + "=" + rig.text(s.section('=', 0, 0)), s);
+        QVERIFY(rig.radio("bike_judge_enable_Radio")->isChecked());
+        QVERIFY(rig.radio("out_head_enable_Radio")->isChecked());
+        QVERIFY(rig.radio("out_bms_eb_Radio")->isChecked());
+        QVERIFY(rig.radio("snr_torque_bafang_Radio")->isChecked());
+        QVERIFY(rig.radio("snr_brake_enable_Radio")->isChecked());
+        QVERIFY(rig.radio("autolearn_forward_radio")->isChecked());
+        QCOMPARE(rig.edit("snr_brake_Edit")->toolTip(), QString("0~45"));
+        // No version was asked: the parameters show as counts of 2^-20 until an A2 read asks.
+        QCOMPARE(rig.text("motor_Kt_Edit"), QString("1012.8"));
+        QVERIFY(rig.status().startsWith("LS: "));
+        QVERIFY(rig.page.CheckAllGroups());
+        if (Generation(generation) == Generation::New) {
+            QVERIFY(!rig.Received().contains(0x18A));
+            // An A2 read asks the version: a generation-R controller's parameters are floats.
+            rig.page.MotorSettingClicked(false);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.text("motor_Kt_Edit"), QString("0.8000000"), WaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.text("motor_Ke_Edit"), QString("0.0352000"), WaitMs);
+        }
+    }
+
+    // Changing one field of a group and writing the group changes the bike's memory; the group's
+    // Read shows the new value. The second controller's twins alike.
+    void writeAndReadBack_data()
+    {
+        QTest::addColumn<bool>("second");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<uint>("id");    // the bike's stored answer that changes
+        QTest::addColumn<QString>("stored");
+        for (const bool second : {false, true}) {
+            const QString tag = second ? " (second controller)" : "";
+            QTest::newRow(qPrintable("A1 wheel" + tag))
+                << second << "bike_wheel_Edit=650" << "BikeSettingWriteClicked" << "BikeSettingReadClicked" << 0x130u
+                << "8A 02 00 00 00 00 00 00";
+            QTest::newRow(qPrintable("A2 gear" + tag))
+                << second << "motor_gear_Edit=5.2" << "MotorSettingWriteClicked" << "MotorSettingClicked" << 0x1E0u
+                << "10 00 00 00 34 01 00 00";
+            QTest::newRow(qPrintable("A3 phase current" + tag))
+                << second << "voltage_phase_Edit=40.5" << "CurrentSettingWriteClicked" << "CurrentSettingClicked"
+                << 0x134u << "08 07 D2 0F F4 01 00 00";
+            QTest::newRow(qPrintable("A4 motor over temperature" + tag))
+                << second << "tem_motor_over_temp_Edit=140" << "TemperatureSettingWriteClicked"
+                << "TemperatureSettingClicked" << 0x13Au << "8C 6E 32 5A 50 32 00 00";
+            QTest::newRow(qPrintable("A5 horn duty" + tag))
+                << second << "out_horn_duty_Edit=60" << "OutputSettingWriteClicked" << "OutputSourceSettingClicked"
+                << 0x1C6u << "00 3C 00 00 00 00 00 00";
+            QTest::newRow(qPrintable("A6 crank poles" + tag))
+                << second << "snr_crank_poles_Edit=24" << "SnrSettingWriteClicked" << "SnrSettingClicked" << 0x1ABu
+                << "3C 00 01 18 01 0A 00 00";
+        }
+    }
+    void writeAndReadBack()
+    {
+        QFETCH(bool, second);
+        QFETCH(QString, field);
+        QFETCH(QString, write);
+        QFETCH(QString, read);
+        QFETCH(uint, id);
+        QFETCH(QString, stored);
+        SimRig rig;
+        QVERIFY(rig.Connect());
+        BravikMode = second;
+        const quint32 storedId = second ? ReplyRecord::SecondForm(id) : id;
+        const QByteArray before = rig.f.sim().Value(storedId);
+        const QByteArray motorBefore = rig.f.sim().Value(second ? 0x11E2 : 0x1E2);
+        const QString name = field.section('=', 0, 0);
+        const QString value = field.section('=', 1);
+        QVERIFY(QMetaObject::invokeMethod(&rig.page, qPrintable(read), Q_ARG(bool, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.text(name).isEmpty(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.page.CheckLineEditsValid(rig.edit(name)->parentWidget(), false), WaitMs);
+        QVERIFY(rig.text(name) != value);
+        rig.apply({field});
+        QVERIFY(QMetaObject::invokeMethod(&rig.page, qPrintable(write), Q_ARG(bool, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.f.sim().Value(storedId) != before, WaitMs);
+        QCOMPARE(basictest::HexOf(rig.f.sim().Value(storedId)), stored);
+        // Rs and Ls go back as the counts they were read as.
+        QCOMPARE(rig.f.sim().Value(second ? 0x11E2 : 0x1E2), motorBefore);
+        rig.edit(name)->setText(QString());
+        QVERIFY(QMetaObject::invokeMethod(&rig.page, qPrintable(read), Q_ARG(bool, false)));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.text(name), value, WaitMs);
+        if (second)
+            QVERIFY(!rig.Received().contains(id)); // nothing went to the first controller's identifier
+    }
+
+    // The unit and the odometer written here show in the bike's periodic speed frame.
+    void unitAndOdometerShowInTheSpeedFrame()
+    {
+        SimRig rig;
+        QVERIFY(rig.Connect());
+        rig.page.ReadAllGroups();
+        QVERIFY(rig.WaitForReadAll());
+        rig.apply({"bike_unit_mile_Radio"});
+        rig.page.BikeSettingWriteClicked(false);
+        QTRY_VERIFY_WITH_TIMEOUT(quint8(rig.f.sim().Value(0x18A).at(7)) & 0x20, WaitMs);
+        // The next A1 read takes the unit from the next speed frame.
+        rig.radio("bike_unit_km_Radio")->setChecked(true);
+        rig.page.BikeSettingReadClicked(false);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.radio("bike_unit_mile_Radio")->isChecked(), WaitMs);
+
+        rig.apply({"odo_Edit=4321"});
+        rig.page.BikeODOWriteClicked(false);
+        QCOMPARE(rig.titles(), QStringList{"Warning"});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x18A).mid(4, 2), Hex("E110"), WaitMs);
+    }
+
+    // The default setting sends the root code and the defaults command; the bike restores its
+    // values, and the next read shows them.
+    void defaultSettingRestoresTheBike()
+    {
+        SimRig rig;
+        QVERIFY(rig.Connect());
+        rig.page.ReadAllGroups();
+        QVERIFY(rig.WaitForReadAll());
+        rig.apply({"bike_wheel_Edit=650"});
+        rig.page.BikeSettingWriteClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x130).left(2), Hex("8A02"), WaitMs);
+        rig.page.DefaultSettingClicked(false);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.Received().contains(0x1F7), WaitMs);
+        const QList<quint32> ids = rig.Received();
+        QCOMPARE(ids.indexOf(0x1F1) + 1, ids.indexOf(0x1F7));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x130).left(2), Hex("BC02"), WaitMs);
+        rig.page.BikeSettingReadClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.text("bike_wheel_Edit"), QString("700"), WaitMs);
+    }
+
+    // A refused write sends nothing: the next command that does go out is the first the bike sees.
+    void refusedWriteSendsNothing()
+    {
+        SimRig rig;
+        QVERIFY(rig.Connect());
+        rig.page.ReadAllGroups();
+        QVERIFY(rig.WaitForReadAll());
+        rig.apply({"voltage_phase_Edit=200"});
+        const int before = rig.Received().size();
+        rig.page.CurrentSettingWriteClicked(false);
+        QCOMPARE(rig.titles(), QStringList{"Error"});
+        QCOMPARE(rig.boxes[0].text, QString("Current setting has error value"));
+        rig.page.AutolearnReadClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Received().size(), before + 1, WaitMs);
+        QCOMPARE(rig.Received().last(), quint32(0x1FB));
+    }
+};
+
+QTEST_MAIN(TestBasicSim)
+#include "tst_basicsim.moc"
