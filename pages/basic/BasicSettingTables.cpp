@@ -265,12 +265,11 @@ const char *GuardSetting(Guard guard)
 
 const char *const MotorParameterCommand = "InitialRWMOTORParameter";
 
-QByteArray MotorParameterRequest(MotorParameter index, char motorGuard)
+QByteArray MotorParameterRequest(MotorParameter index)
 {
     QByteArray request(8, '\0');
     request[1] = 0x03;
     request[2] = char(index);
-    request[3] = motorGuard;
     return request;
 }
 

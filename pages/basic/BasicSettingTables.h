@@ -108,9 +108,11 @@ const WriteCommand &OdometerWrite();
 // The installation setting that holds a guard.
 const char *GuardSetting(Guard guard);
 
-// The motor-parameter request: byte 0 = 0, byte 1 = 3, byte 2 = index, byte 3 = motor guard.
+// The motor-parameter request: byte 0 = 0, byte 1 = 3, byte 2 = index, byte 3 = the motor guard
+// (left 0 here; the guard comes from the installation).
 enum MotorParameter { ParameterRs = 0, ParameterLs = 1, ParameterKe = 2, ParameterKt = 3 };
-QByteArray MotorParameterRequest(MotorParameter index, char motorGuard);
+constexpr int MotorGuardOffset = 3;
+QByteArray MotorParameterRequest(MotorParameter index);
 extern const char *const MotorParameterCommand; // "InitialRWMOTORParameter"
 
 // --- reply decoding ------------------------------------------------------------------------------

@@ -3,9 +3,12 @@
 
 #include "ByteHelpers.h"
 #include "CommandSettings.h"
+#include "Confirmation.h"
 #include "Globals.h"
+#include "GuardedPayload.h"
 #include "InstallSettings.h"
 #include "LineEditLimit.h"
+#include "NumberText.h"
 #include "ReplyRecord.h"
 #include "Seams.h"
 
@@ -21,23 +24,8 @@ using namespace BasicTables;
 namespace {
 constexpr int CommandPauseMs = 10;
 
-// A text as a decimal number: C locale, finite only; nothing for anything else.
-std::optional<double> DecimalOf(const QString &text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // The integer of an edit: base 10, 0 when the text is not one.
-qint64 IntegerOf(const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
+qint64 IntegerOf(const QString &text) { return NumberText::ReadInt(text).value_or(0); }
 
 quint32 Unsigned(const QByteArray &data, int offset, int width)
 {
@@ -188,12 +176,13 @@ void BasicSettingWidget::SendList(const QStringList &names)
 
 bool BasicSettingWidget::SendMotorParameterRequest(MotorParameter index)
 {
-    const std::optional<QByteArray> guard = InstallSettings::Instance().Require(GuardSetting(Guard::Motor));
-    if (!guard) {
-        CommandSettings::ReportMissing(this, GuardSetting(Guard::Motor));
+    const char *key = GuardSetting(Guard::Motor);
+    const std::optional<QByteArray> request = GuardedPayload::With(MotorParameterRequest(index), key, MotorGuardOffset);
+    if (!request) {
+        CommandSettings::ReportMissing(this, key);
         return false;
     }
-    Send(QLatin1String(MotorParameterCommand), MotorParameterRequest(index, guard->at(0)));
+    Send(QLatin1String(MotorParameterCommand), *request);
     return true;
 }
 
@@ -201,10 +190,9 @@ bool BasicSettingWidget::Confirmed(const QString &title, const QString &text)
 {
     QMessageBox box;
     box.setWindowTitle(title);
-    box.setText(QStringLiteral("%1%2%3").arg(QStringLiteral("<font size=3>"), text, QStringLiteral("</font>")));
+    box.setText(Confirmation::Text(text));
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    Seams::PlayWarningSound(Seams::WarningSoundPath());
-    return Seams::RunMessageBox(box) == box.button(QMessageBox::Ok);
+    return Confirmation::Run(box) == box.button(QMessageBox::Ok);
 }
 
 // --- reading -------------------------------------------------------------------------------------
@@ -259,9 +247,13 @@ void BasicSettingWidget::ReadAllGroups()
     loaded = true;
     unitPending = true;
     assistSettingPending = true;
+    // The motor parameters are decoded by the controller's generation: ask it first, as the A2
+    // read does, or a fresh connection would show a generation-R controller's floats as counts.
+    versionQueryPending = false;
+    Send(QStringLiteral("Initial10FByte"));
+    Seams::Pause(CommandPauseMs);
     SendList(SpecOf(A1).readList);
     SendList(SpecOf(A2).readList);
-    // Decoded by the controller generation of the last version answer: no version query here.
     autolearnStep = 2;
     SendMotorParameterRequest(ParameterLs);
     Seams::Pause(CommandPauseMs);
@@ -293,7 +285,7 @@ bool BasicSettingWidget::CheckLineEditsValid(QWidget *container, bool)
         if (spec.panel(*ui) != container)
             continue;
         for (EditOf of : spec.mustHoldNumber)
-            if (!DecimalOf(Edit(of)->text()))
+            if (!NumberText::Read(Edit(of)->text()))
                 return false;
     }
     return true;
@@ -311,27 +303,22 @@ bool BasicSettingWidget::CheckAllGroups()
 
 // --- writing -------------------------------------------------------------------------------------
 
-std::optional<QByteArray> BasicSettingWidget::GuardsFor(const QVector<Group> &groups)
+bool BasicSettingWidget::GuardsPresent(const QVector<Group> &groups)
 {
-    QByteArray guards(2, '\0');
     bool needed[2] = {false, false};
     for (Group group : groups)
         for (const WriteCommand &command : Writes(group))
             needed[int(command.guard)] = true;
     for (Guard guard : {Guard::General, Guard::Motor}) {
-        if (!needed[int(guard)])
-            continue;
-        const std::optional<QByteArray> value = InstallSettings::Instance().Require(GuardSetting(guard));
-        if (!value) {
+        if (needed[int(guard)] && !InstallSettings::Instance().Require(GuardSetting(guard))) {
             CommandSettings::ReportMissing(this, GuardSetting(guard));
-            return std::nullopt;
+            return false;
         }
-        guards[int(guard)] = value->at(0);
     }
-    return guards;
+    return true;
 }
 
-QByteArray BasicSettingWidget::Payload(const WriteCommand &command, const QByteArray &guards) const
+std::optional<QByteArray> BasicSettingWidget::Payload(const WriteCommand &command) const
 {
     QByteArray payload(8, '\0');
     for (const Field &field : command.fields) {
@@ -341,7 +328,7 @@ QByteArray BasicSettingWidget::Payload(const WriteCommand &command, const QByteA
             value = IntegerOf(Edit(field.edit)->text());
             break;
         case Source::Scaled:
-            value = ScaledToInteger(DecimalOf(Edit(field.edit)->text()).value_or(0.0), field.scale);
+            value = NumberText::Scaled(Edit(field.edit)->text(), field.scale).value_or(0);
             break;
         case Source::IntegerTimes:
             value = IntegerOf(Edit(field.edit)->text()) * qint64(field.scale);
@@ -365,14 +352,15 @@ QByteArray BasicSettingWidget::Payload(const WriteCommand &command, const QByteA
         for (int i = 0; i < field.width; ++i)
             payload[field.offset + i] = char((quint64(value) >> (8 * i)) & 0xFF);
     }
-    payload[7] = guards.at(int(command.guard));
-    return payload;
+    return GuardedPayload::With(payload, GuardSetting(command.guard));
 }
 
-void BasicSettingWidget::WriteGroup(Group group, const QByteArray &guards)
+void BasicSettingWidget::WriteGroup(Group group)
 {
     for (const WriteCommand &command : Writes(group)) {
-        Send(QLatin1String(command.name), Payload(command, guards));
+        // The guards were asked for before the first command went out.
+        if (const std::optional<QByteArray> payload = Payload(command))
+            Send(QLatin1String(command.name), *payload);
         Seams::Pause(CommandPauseMs);
     }
 }
@@ -384,10 +372,9 @@ void BasicSettingWidget::WriteGroupClicked(Group group)
         Seams::Warning(this, QStringLiteral("Error"), QLatin1String(spec.errorText), QMessageBox::Ok);
         return;
     }
-    const std::optional<QByteArray> guards = GuardsFor({group});
-    if (!guards)
+    if (!GuardsPresent({group}))
         return;
-    WriteGroup(group, *guards);
+    WriteGroup(group);
     spec.read(*ui)->setFocus(Qt::OtherFocusReason);
     spec.write(*ui)->setEnabled(false);
 }
@@ -406,11 +393,10 @@ void BasicSettingWidget::WriteAllGroups()
         return;
     }
     const QVector<Group> all = {A1, A2, A3, A4, A5, A6};
-    const std::optional<QByteArray> guards = GuardsFor(all);
-    if (!guards)
+    if (!GuardsPresent(all))
         return;
     for (Group group : all)
-        WriteGroup(group, *guards);
+        WriteGroup(group);
     for (Group group : all)
         SpecOf(group).write(*ui)->setEnabled(false);
 }
@@ -450,17 +436,15 @@ void BasicSettingWidget::BikeODOWriteClicked(bool)
         Seams::Warning(this, QStringLiteral("Error"), QStringLiteral("Bike ODO has error value"), QMessageBox::Ok);
         return;
     }
-    const std::optional<QByteArray> guard = InstallSettings::Instance().Require(GuardSetting(Guard::General));
-    if (!guard) {
-        CommandSettings::ReportMissing(this, GuardSetting(Guard::General));
+    const std::optional<QByteArray> payload = Payload(OdometerWrite());
+    if (!payload) {
+        CommandSettings::ReportMissing(this, GuardSetting(OdometerWrite().guard));
         return;
     }
     if (!Confirmed(QStringLiteral("Warning"),
                    QStringLiteral("Bike ODO will be overwritten after the feature being processed, are you sure to proceed?")))
         return;
-    QByteArray guards(2, '\0');
-    guards[int(Guard::General)] = guard->at(0);
-    Send(QLatin1String(OdometerWrite().name), Payload(OdometerWrite(), guards));
+    Send(QLatin1String(OdometerWrite().name), *payload);
 }
 
 // --- replies -------------------------------------------------------------------------------------
@@ -565,7 +549,7 @@ void BasicSettingWidget::ShowAssistDefault(quint8 value)
 
 void BasicSettingWidget::FollowPhaseCurrent()
 {
-    const double phase = DecimalOf(phaseCurrentText).value_or(0.0);
+    const double phase = NumberText::Read(phaseCurrentText).value_or(0.0);
     // Held inside int: a hand-edited file may carry any number.
     const int whole = int(std::trunc(qBound(0.0, phase, double(std::numeric_limits<int>::max()))));
     ui->snr_brake_Edit->setToolTip(QStringLiteral("0~") + QString::number(whole));

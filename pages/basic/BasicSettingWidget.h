@@ -68,12 +68,13 @@ private:
 
     void ReadGroup(Group group);
     void WriteGroupClicked(Group group);
-    void WriteGroup(Group group, const QByteArray &guards);
+    void WriteGroup(Group group);
     bool GroupValid(Group group);
-    // The guard bytes the groups' writes need, indexed by BasicTables::Guard; names the first
-    // missing setting once and returns nothing when one is absent.
-    std::optional<QByteArray> GuardsFor(const QVector<Group> &groups);
-    QByteArray Payload(const BasicTables::WriteCommand &command, const QByteArray &guards) const;
+    // True when the installation holds every guard the groups' writes need; otherwise the first
+    // missing setting is named, once however many groups need it.
+    bool GuardsPresent(const QVector<Group> &groups);
+    // The command's 8 bytes from the fields, with its guard; nothing when the guard is absent.
+    std::optional<QByteArray> Payload(const BasicTables::WriteCommand &command) const;
     void SendList(const QStringList &names);
     void Send(const QString &name, const QByteArray &param = QByteArray());
     // The motor-parameter request for an index; false (and the setting named) when the motor guard is absent.

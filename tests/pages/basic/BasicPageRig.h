@@ -1,10 +1,11 @@
 #pragma once
-// The basic-settings page on its own, as the tests drive it: an installation with made-up guards,
-// the page after InitPage, every command it sends recorded with its parameter, the pauses recorded
-// instead of slept, and the message boxes answered by a chosen button.
+// The basic-settings page on its own, as the tests drive it: the test installation (guards: general
+// 71, motor 72), the page after InitPage, every command it sends recorded with its parameter, the
+// pauses recorded instead of slept, and the message boxes recorded and answered.
 
 #include "BasicSettingWidget.h"
-#include "InstallSettings.h"
+#include "DialogScripts.h"
+#include "InstallationFile.h"
 #include "ReplyRecord.h"
 #include "Seams.h"
 #include "TempWorkDir.h"
@@ -12,7 +13,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,58 +25,30 @@ namespace basictest {
 inline QByteArray Hex(const QString &text) { return QByteArray::fromHex(text.toLatin1()); }
 inline QString HexOf(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
-// Made-up guard values; distinct, so that a byte in the wrong place shows.
-inline QStringList Guards()
-{
-    return {"[access]", "root_code=RT0123", "[guards]", "write_general=47", "write_motor=4D", "defaults=D1 D2 D3 D4",
-            "autolearn=A1 A2 A3 A4", "test=7E", "maker_tag=MKTG"};
-}
-inline QStringList GuardsWithout(const QString &key)
-{
-    QStringList out;
-    for (const QString &line : Guards())
-        if (!line.startsWith(key + QLatin1Char('=')))
-            out << line;
-    return out;
-}
-
-struct Box {
-    QString title;
-    QString text;
-};
-
 struct PageRig {
     testsupport::TempWorkDir wd;
+    testsupport::BoxRecorder boxes; // confirmations are answered Ok unless a test queues another answer
     BasicSettingWidget page;
-    QStringList sent;              // "Name" or "Name HEX"
+    QStringList sent; // "Name" or "Name HEX"
     QList<int> pauses;
-    QList<Box> boxes;
-    QMessageBox::StandardButton answer = QMessageBox::Ok; // what confirmations are answered with
 
-    explicit PageRig(const QStringList &settings = Guards(), bool init = true)
+    explicit PageRig(const QStringList &settings = testsupport::AllSettings(), bool init = true)
     {
-        QFile ini(wd.filePath("torvane.ini"));
-        if (ini.open(QIODevice::WriteOnly)) {
-            ini.write(settings.join('\n').toUtf8() + '\n');
-            ini.close();
-        }
-        InstallSettings::Instance().Load(wd.filePath("torvane.ini"));
+        testsupport::LoadSettings(wd.filePath("torvane.ini"), settings);
+        boxes.SetDefaultAnswer(QMessageBox::Ok);
         Seams::SetPauseFunction([this](int ms) { pauses << ms; });
         Seams::SetSoundPlayer([](const QString &) {});
-        Seams::SetMessageBoxRunner([this](QMessageBox &box) -> QAbstractButton * {
-            boxes.append({box.windowTitle(), box.text()});
-            if (QAbstractButton *chosen = box.button(answer))
-                return chosen;
-            const QList<QAbstractButton *> buttons = box.buttons();
-            return buttons.isEmpty() ? nullptr : buttons.first();
-        });
         QObject::connect(&page, &BaseContentWidgets::PostWriteWithStr, [this](QString n) { sent << n; });
         QObject::connect(&page, &BaseContentWidgets::PostWriteWithStrOneParam,
                          [this](QString n, QByteArray p) { sent << n + ' ' + HexOf(p); });
         if (init)
             page.InitPage();
     }
-    ~PageRig() { Seams::ResetAll(); }
+    ~PageRig()
+    {
+        Seams::SetPauseFunction(nullptr);
+        Seams::SetSoundPlayer(nullptr);
+    }
 
     template <typename T> T *find(const QString &name) const
     {
@@ -114,13 +86,7 @@ struct PageRig {
 
     void feed(quint32 id, const QByteArray &data) { page.GetResoveByte(ReplyRecord::Make(id, data)); }
     QString status() const { return find<QTextEdit>("autolearn_status_text")->toPlainText(); }
-    QStringList titles() const
-    {
-        QStringList t;
-        for (const Box &b : boxes)
-            t << b.title;
-        return t;
-    }
+    QStringList titles() const { return boxes.Titles(); }
 };
 
 // Valid values for every group (the demo bike's, read as the page shows them).

@@ -201,9 +201,9 @@ private slots:
         rig.feed(0x1271, Hex("00030000" + value));
         rig.feed(0x271, Hex("00030300" + value));
         rig.feed(0x271, Hex("00030200" + value));
-        QCOMPARE(rig.sent, (QStringList{"InitialRWMOTORParameter 00 03 00 4D 00 00 00 00",
-                                        "InitialRWMOTORParameter 00 03 03 4D 00 00 00 00",
-                                        "InitialRWMOTORParameter 00 03 02 4D 00 00 00 00", "InitialExitTestCode",
+        QCOMPARE(rig.sent, (QStringList{"InitialRWMOTORParameter 00 03 00 72 00 00 00 00",
+                                        "InitialRWMOTORParameter 00 03 03 72 00 00 00 00",
+                                        "InitialRWMOTORParameter 00 03 02 72 00 00 00 00", "InitialExitTestCode",
                                         "InitialHallTable"}));
         QCOMPARE(rig.pauses, (QList<int>{10, 10, 10, 1000}));
         QCOMPARE(rig.text("motor_Kt_Edit"), text);

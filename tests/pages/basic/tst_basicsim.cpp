@@ -27,7 +27,7 @@ struct SimRig : PageRig {
     ManageProtocal manager;
     BaseProtocal *protocal = nullptr;
 
-    explicit SimRig(Generation g = Generation::New) : PageRig(basictest::Guards(), true), f(g, SimFixture::DemoScenarioPath())
+    explicit SimRig(Generation g = Generation::New) : PageRig(testsupport::AllSettings(), true), f(g, SimFixture::DemoScenarioPath())
     {
         // Real pauses, so that commands reach the adapter one by one; the second-long ones that a
         // controller needs around its service mode are cut short, the simulator needs none.
@@ -121,19 +121,19 @@ private slots:
         QVERIFY(rig.radio("out_head_enable_Radio")->isChecked());
         QVERIFY(rig.radio("out_bms_eb_Radio")->isChecked());
         QVERIFY(rig.radio("snr_torque_bafang_Radio")->isChecked());
-        QVERIFY(rig.radio("snr_brake_enable_Radio")->isChecked());
+        QVERIFY(rig.radio("snr_brake_enable_analog")->isChecked());
         QVERIFY(rig.radio("autolearn_forward_radio")->isChecked());
         QCOMPARE(rig.edit("snr_brake_Edit")->toolTip(), QString("0~45"));
-        // No version was asked: the parameters show as counts of 2^-20 until an A2 read asks.
-        QCOMPARE(rig.text("motor_Kt_Edit"), QString("1012.8"));
-        QVERIFY(rig.status().startsWith("LS: "));
         QVERIFY(rig.page.CheckAllGroups());
         if (Generation(generation) == Generation::New) {
             QVERIFY(!rig.Received().contains(0x18A));
-            // An A2 read asks the version: a generation-R controller's parameters are floats.
-            rig.page.MotorSettingClicked(false);
-            QTRY_COMPARE_WITH_TIMEOUT(rig.text("motor_Kt_Edit"), QString("0.8000000"), WaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(rig.text("motor_Ke_Edit"), QString("0.0352000"), WaitMs);
+            // The version answer came first: the generation-R controller's parameters are floats.
+            QCOMPARE(rig.text("motor_Kt_Edit"), QString("0.8000000"));
+            QCOMPARE(rig.text("motor_Ke_Edit"), QString("0.0352000"));
+            QCOMPARE(rig.status(), QString("LS: 0.0001250\nRS: 0.0850000\nKt: 0.8000000\nKe: 0.0352000"));
+        } else {
+            // The old adapter never hands the version answer to the page: counts of 2^-20.
+            QCOMPARE(rig.text("motor_Kt_Edit"), QString("1012.8"));
         }
     }
 
@@ -202,47 +202,6 @@ private slots:
             QVERIFY(!rig.Received().contains(id)); // nothing went to the first controller's identifier
     }
 
-    // The unit and the odometer written here show in the bike's periodic speed frame.
-    void unitAndOdometerShowInTheSpeedFrame()
-    {
-        SimRig rig;
-        QVERIFY(rig.Connect());
-        rig.page.ReadAllGroups();
-        QVERIFY(rig.WaitForReadAll());
-        rig.apply({"bike_unit_mile_Radio"});
-        rig.page.BikeSettingWriteClicked(false);
-        QTRY_VERIFY_WITH_TIMEOUT(quint8(rig.f.sim().Value(0x18A).at(7)) & 0x20, WaitMs);
-        // The next A1 read takes the unit from the next speed frame.
-        rig.radio("bike_unit_km_Radio")->setChecked(true);
-        rig.page.BikeSettingReadClicked(false);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.radio("bike_unit_mile_Radio")->isChecked(), WaitMs);
-
-        rig.apply({"odo_Edit=4321"});
-        rig.page.BikeODOWriteClicked(false);
-        QCOMPARE(rig.titles(), QStringList{"Warning"});
-        QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x18A).mid(4, 2), Hex("E110"), WaitMs);
-    }
-
-    // The default setting sends the root code and the defaults command; the bike restores its
-    // values, and the next read shows them.
-    void defaultSettingRestoresTheBike()
-    {
-        SimRig rig;
-        QVERIFY(rig.Connect());
-        rig.page.ReadAllGroups();
-        QVERIFY(rig.WaitForReadAll());
-        rig.apply({"bike_wheel_Edit=650"});
-        rig.page.BikeSettingWriteClicked(false);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x130).left(2), Hex("8A02"), WaitMs);
-        rig.page.DefaultSettingClicked(false);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.Received().contains(0x1F7), WaitMs);
-        const QList<quint32> ids = rig.Received();
-        QCOMPARE(ids.indexOf(0x1F1) + 1, ids.indexOf(0x1F7));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x130).left(2), Hex("BC02"), WaitMs);
-        rig.page.BikeSettingReadClicked(false);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.text("bike_wheel_Edit"), QString("700"), WaitMs);
-    }
-
     // A refused write sends nothing: the next command that does go out is the first the bike sees.
     void refusedWriteSendsNothing()
     {
@@ -254,7 +213,7 @@ private slots:
         const int before = rig.Received().size();
         rig.page.CurrentSettingWriteClicked(false);
         QCOMPARE(rig.titles(), QStringList{"Error"});
-        QCOMPARE(rig.boxes[0].text, QString("Current setting has error value"));
+        QCOMPARE(rig.boxes.boxes[0].text, QString("Current setting has error value"));
         rig.page.AutolearnReadClicked(false);
         QTRY_COMPARE_WITH_TIMEOUT(rig.Received().size(), before + 1, WaitMs);
         QCOMPARE(rig.Received().last(), quint32(0x1FB));

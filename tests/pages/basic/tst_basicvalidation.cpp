@@ -7,8 +7,6 @@
 
 #include <QtTest>
 
-using basictest::Guards;
-using basictest::GuardsWithout;
 using basictest::PageRig;
 using basictest::ValidFill;
 
@@ -142,16 +140,16 @@ private slots:
         rig.page.ReadAllGroups();
         rig.apply(fields);
         rig.sent.clear();
-        rig.boxes.clear();
+        rig.boxes.boxes.clear();
         QVERIFY(QMetaObject::invokeMethod(&rig.page, qPrintable(slot), Q_ARG(bool, false)));
         if (warning.isEmpty()) {
             QVERIFY(!rig.sent.isEmpty());
             QVERIFY(!rig.titles().contains("Error"));
         } else {
             QCOMPARE(rig.sent, QStringList());
-            QCOMPARE(rig.boxes.size(), 1);
-            QCOMPARE(rig.boxes[0].title, QString("Error"));
-            QCOMPARE(rig.boxes[0].text, warning);
+            QCOMPARE(rig.boxes.boxes.size(), 1);
+            QCOMPARE(rig.boxes.boxes[0].title, QString("Error"));
+            QCOMPARE(rig.boxes.boxes[0].text, warning);
         }
     }
 
@@ -166,7 +164,7 @@ private slots:
         rig.page.WriteAllGroups();
         QCOMPARE(rig.sent, QStringList());
         QCOMPARE(rig.titles(), QStringList{"Error"});
-        QCOMPARE(rig.boxes[0].text, QString("Some value error"));
+        QCOMPARE(rig.boxes.boxes[0].text, QString("Some value error"));
         // The odometer is no part of it.
         rig.apply({"tem_motor_over_temp_Edit=110"});
         QVERIFY(rig.page.CheckAllGroups());
@@ -195,7 +193,7 @@ private slots:
         QFETCH(QString, missing);
         QFETCH(QString, action);
         QFETCH(QString, setting);
-        PageRig rig(GuardsWithout(missing));
+        PageRig rig(testsupport::SettingsWithout(missing));
         rig.apply(ValidFill());
         rig.apply({"odo_Edit=12"});
         if (action == "ReadAllGroups")
@@ -206,12 +204,12 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(&rig.page, qPrintable(action), Q_ARG(bool, false)));
         if (setting.isEmpty()) {
             QVERIFY(!rig.sent.isEmpty());
-            QVERIFY(rig.boxes.isEmpty());
+            QVERIFY(rig.boxes.boxes.isEmpty());
             return;
         }
         QCOMPARE(rig.sent, QStringList());
         QCOMPARE(rig.titles(), QStringList{"Error"});
-        QVERIFY2(rig.boxes[0].text.contains(setting), qPrintable(rig.boxes[0].text));
+        QVERIFY2(rig.boxes.boxes[0].text.contains(setting), qPrintable(rig.boxes.boxes[0].text));
     }
 
     // In the VELK edition the brake regeneration current is hidden but still counts.
@@ -290,16 +288,17 @@ private slots:
             QVERIFY(rig.button(write)->isEnabled());
     }
 
-    // Read all: every read of the page once in group order ("InitialCurrentLimit" twice), the
-    // motor-parameter request after A2, the hall table last; then the six Write buttons are on.
+    // Read all: the controller's version, every read of the page once in group order
+    // ("InitialCurrentLimit" twice), the motor-parameter request after A2, the hall table last;
+    // then the six Write buttons are on.
     void readAllSendsEveryRead()
     {
         PageRig rig;
         rig.page.ReadAllGroups();
         QCOMPARE(rig.sent,
-                 (QStringList{"InitialAskWheel", "InitialAskSpeedLimit", "InitialRDPeriodicalFrame", "InitialRDAssistSetting",
+                 (QStringList{"Initial10FByte", "InitialAskWheel", "InitialAskSpeedLimit", "InitialRDPeriodicalFrame", "InitialRDAssistSetting",
                               "InitialOnLoadJudgeLimit", "InitialRDAssistDefault", "InitialMotorBasicSetting", "InitialRsLs",
-                              "InitialRWMOTORParameter 00 03 01 4D 00 00 00 00", "InitialVoltageOverLimit",
+                              "InitialRWMOTORParameter 00 03 01 72 00 00 00 00", "InitialVoltageOverLimit",
                               "InitialVoltageUnderLimit", "InitialCurrentLimit", "InitialLimitTemp", "InitialOutputSource",
                               "InitialWalkModeSetting", "InitialBoostModeSetting", "InitialHornSetting",
                               "InitialTailLightSetting", "InitialHeadLightSetting", "InitialDayLightSetting",
@@ -321,8 +320,8 @@ private slots:
         rig.page.TemperatureSettingWriteClicked(false);
         rig.page.DefaultSettingClicked(false);
         BravikMode = false;
-        QCOMPARE(rig.sent, (QStringList{"InitialLimitTemp-BRAVIK", "InitialWRLimitTempMotor-BRAVIK 82 6E 32 00 00 00 00 47",
-                                        "InitialWRLimitTempMcu-BRAVIK 5A 50 32 00 00 00 00 47", "InitialRoot-BRAVIK",
+        QCOMPARE(rig.sent, (QStringList{"InitialLimitTemp-BRAVIK", "InitialWRLimitTempMotor-BRAVIK 82 6E 32 00 00 00 00 71",
+                                        "InitialWRLimitTempMcu-BRAVIK 5A 50 32 00 00 00 00 71", "InitialRoot-BRAVIK",
                                         "InitialDefaultValue-BRAVIK"}));
     }
 };
