@@ -32,6 +32,10 @@ struct SimRig : PageRig {
         // Real pauses, so that commands reach the adapter one by one; the second-long ones that a
         // controller needs around its service mode are cut short, the simulator needs none.
         Seams::SetPauseFunction([](int ms) { QThread::msleep(qMin(ms, 10)); });
+        // The bike obeys only commands that carry the test installation's guards and codes.
+        f.sim().SetGuards({{"write_general", Hex("71")}, {"write_motor", Hex("72")}, {"root_code", "1234#5"},
+                           {"defaults", Hex("DFDEDDDC")}, {"autolearn", Hex("A5A6A7A8")}, {"test", Hex("7E")},
+                           {"maker_tag", "TAGT"}});
     }
     bool Connect()
     {
@@ -200,6 +204,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.text(name), value, WaitMs);
         if (second)
             QVERIFY(!rig.Received().contains(id)); // nothing went to the first controller's identifier
+    }
+
+    // The unit and the odometer written here show in the bike's periodic speed frame.
+    void unitAndOdometerShowInTheSpeedFrame()
+    {
+        SimRig rig;
+        QVERIFY(rig.Connect());
+        rig.page.ReadAllGroups();
+        QVERIFY(rig.WaitForReadAll());
+        rig.apply({"bike_unit_mile_Radio"});
+        rig.page.BikeSettingWriteClicked(false);
+        QTRY_VERIFY_WITH_TIMEOUT(quint8(rig.f.sim().Value(0x18A).at(7)) & 0x20, WaitMs);
+        // The next A1 read takes the unit from the next speed frame.
+        rig.radio("bike_unit_km_Radio")->setChecked(true);
+        rig.page.BikeSettingReadClicked(false);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.radio("bike_unit_mile_Radio")->isChecked(), WaitMs);
+
+        rig.apply({"odo_Edit=4321"});
+        rig.page.BikeODOWriteClicked(false);
+        QCOMPARE(rig.titles(), QStringList{"Warning"});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x18A).mid(4, 2), Hex("E110"), WaitMs);
+    }
+
+    // The default setting sends the root code and the defaults command; the bike restores its
+    // values, and the next read shows them.
+    void defaultSettingRestoresTheBike()
+    {
+        SimRig rig;
+        QVERIFY(rig.Connect());
+        rig.page.ReadAllGroups();
+        QVERIFY(rig.WaitForReadAll());
+        rig.apply({"bike_wheel_Edit=650"});
+        rig.page.BikeSettingWriteClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x130).left(2), Hex("8A02"), WaitMs);
+        rig.page.DefaultSettingClicked(false);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.Received().contains(0x1F7), WaitMs);
+        const QList<quint32> ids = rig.Received();
+        QCOMPARE(ids.indexOf(0x1F1) + 1, ids.indexOf(0x1F7));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x130).left(2), Hex("BC02"), WaitMs);
+        rig.page.BikeSettingReadClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.text("bike_wheel_Edit"), QString("700"), WaitMs);
     }
 
     // A refused write sends nothing: the next command that does go out is the first the bike sees.
