@@ -104,8 +104,7 @@ void BasicSettingWidget::InitPage()
         spec.write(*ui)->setEnabled(false);
 
     // The VELK edition has no brake regeneration phase current; the edit still counts in A6.
-    const QStringList parts = ProductName.split(QLatin1Char('_'));
-    if (parts.size() >= 2 && parts.at(1) == QLatin1String("VELK")) {
+    if (IsVelkEdition()) {
         ui->label_116->hide();
         ui->label_117->hide();
         ui->snr_brake_Edit->hide();
