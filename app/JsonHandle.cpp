@@ -18,16 +18,6 @@ namespace {
 
 const QString ErrorTitle = QStringLiteral("Error");
 
-// The object a text holds, or nothing when it is not JSON or not an object.
-std::optional<QJsonObject> ObjectOf(const QByteArray &text)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull() || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
 // The whole file, or nothing when it cannot be opened.
 std::optional<QByteArray> ReadAll(const QString &path)
 {
@@ -44,6 +34,15 @@ void ReportUnreadable(const QString &path)
 }
 
 } // namespace
+
+std::optional<QJsonObject> JsonHandle::RootOf(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull() || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
 
 JsonHandle::JsonHandle(QObject *parent)
     : QObject(parent)
@@ -63,7 +62,7 @@ QJsonObject JsonHandle::BuildRoot() const
         {"Version", versionText},
     };
     for (const auto &section : sections)
-        if (const std::optional<QJsonObject> object = ObjectOf(section.text))
+        if (const std::optional<QJsonObject> object = RootOf(section.text))
             root.insert(QLatin1String(section.key), *object);
     return root;
 }
@@ -126,7 +125,7 @@ JsonHandle::Result JsonHandle::SaveMOPCL(int value)
         ReportUnreadable(path);
         return Result::Failed;
     }
-    std::optional<QJsonObject> root = ObjectOf(*bytes);
+    std::optional<QJsonObject> root = RootOf(*bytes);
     if (!root) {
         Seams::Warning(nullptr, ErrorTitle,
                        QStringLiteral("The file \"%1\" is not a configuration file; it was left as it was.")

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class JsonHandle : public QObject
 {
@@ -46,6 +47,10 @@ public:
 
     // The write behind SaveFile and SaveMOPCL: atomic, reported in an "Error" box on failure.
     static bool WriteDocument(const QString &path, const QJsonObject &root);
+
+    // The root object of a file's text; nothing when the text is not JSON or not an object, so the
+    // file is no configuration file.
+    static std::optional<QJsonObject> RootOf(const QByteArray &text);
 
 private:
     QByteArray basicSettingText;

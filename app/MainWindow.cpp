@@ -472,9 +472,7 @@ void MainWindow::LoadFromFileClicked(bool)
     // page as it was.
     const QString text = jsonHandle->LoadFile();
     if (!text.isEmpty()) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (!JsonHandle::RootOf(text.toUtf8())) {
             Seams::Warning(this, QStringLiteral("Error"),
                            QStringLiteral("The file is not a configuration file; nothing was loaded."));
         } else {

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,16 +53,31 @@ std::optional<int> PresetFromLines(const QStringList &lines)
     return preset;
 }
 
+namespace {
+QStringList LinesFrom(QIODevice &device)
+{
+    QTextStream in(&device);
+    QStringList lines;
+    while (!in.atEnd())
+        lines.append(in.readLine());
+    return lines;
+}
+} // namespace
+
 std::optional<QStringList> ReadLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
-    QTextStream in(&file);
-    QStringList lines;
-    while (!in.atEnd())
-        lines.append(in.readLine());
-    return lines;
+    return LinesFrom(file);
+}
+
+QStringList LinesOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    return LinesFrom(buffer);
 }
 
 std::optional<int> ReadPreset(const QString &path)
@@ -79,13 +95,21 @@ bool EnsureExists(const QString &path)
     return AtomicFile::Write(path, EncodeText(QLatin1String(InitialContent)));
 }
 
-bool WritePreset(int amperes, const QString &path)
+bool WritePreset(int amperes, const QString &path, QString *error)
 {
-    const QString presetLine = QLatin1String(PresetKey) + QLatin1Char('=') + QString::number(amperes);
     const std::optional<QStringList> read = ReadLines(path);
     // A file that exists but cannot be read is not replaced by a single line.
-    if (!read && QFileInfo::exists(path))
+    if (!read && QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("the file cannot be read");
         return false;
+    }
+    return AtomicFile::Write(path, PresetText(amperes, read), error);
+}
+
+QByteArray PresetText(int amperes, const std::optional<QStringList> &read)
+{
+    const QString presetLine = QLatin1String(PresetKey) + QLatin1Char('=') + QString::number(amperes);
     QStringList lines = read.value_or(QStringList());
     bool replaced = false;
     for (QString &line : lines) {
@@ -99,7 +123,7 @@ bool WritePreset(int amperes, const QString &path)
     QString text;
     for (const QString &line : qAsConst(lines))
         text += line + QLatin1Char('\n');
-    return AtomicFile::Write(path, EncodeText(text));
+    return EncodeText(text);
 }
 
 } // namespace ConfigCnf

@@ -27,6 +27,9 @@ std::optional<int> PresetFromLines(const QStringList &lines);
 // The file's lines (line ends removed), or nothing when it cannot be opened for reading.
 std::optional<QStringList> ReadLines(const QString &path = DefaultPath());
 
+// The lines of a file holding these bytes, as ReadLines gives them.
+QStringList LinesOf(const QByteArray &bytes);
+
 // The preset the file names; nothing when the file cannot be read or names no valid preset.
 std::optional<int> ReadPreset(const QString &path = DefaultPath());
 
@@ -35,8 +38,11 @@ std::optional<int> ReadPreset(const QString &path = DefaultPath());
 bool EnsureExists(const QString &path = DefaultPath());
 
 // Every line holding "iPH" becomes "iPH=<amperes>"; a file without such a line, or no file, gets
-// that line appended, so the choice is never lost. Each line is written with a line end. False when
-// the file could not be written.
-bool WritePreset(int amperes, const QString &path = DefaultPath());
+// that line appended, so the choice is never lost. Each line is written with a line end. False, with
+// a reason when error is given, when the file could not be read or written.
+bool WritePreset(int amperes, const QString &path = DefaultPath(), QString *error = nullptr);
+
+// The bytes WritePreset writes over a file of these lines (nothing: no file).
+QByteArray PresetText(int amperes, const std::optional<QStringList> &lines);
 
 } // namespace ConfigCnf

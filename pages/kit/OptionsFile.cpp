@@ -9,13 +9,19 @@ namespace OptionsFile {
 
 Contents Read(const QString &path)
 {
-    Contents c;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        Contents c;
         c.status = Status::Missing;
         return c;
     }
-    QDataStream in(&file);
+    return Decode(file.readAll());
+}
+
+Contents Decode(const QByteArray &bytes)
+{
+    Contents c;
+    QDataStream in(bytes);
     qint32 leading = 0;
     in >> leading;
     if (in.status() != QDataStream::Ok || leading != LeadingNumber) {

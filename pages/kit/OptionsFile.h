@@ -11,6 +11,7 @@
 // anything else `flags` are all false and `status` says what was wrong, so that each reader can
 // apply its own rule for a missing file, a wrong leading number or a wrong tag.
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 
@@ -58,6 +59,9 @@ struct Contents {
 
 // Reads the file at path (default: "quve.pri" in the working directory).
 Contents Read(const QString &path = QString::fromLatin1(FileName));
+
+// What Read makes of a file holding these bytes (never Missing).
+Contents Decode(const QByteArray &bytes);
 
 // The 17 bytes of a valid file holding these flags.
 QByteArray Encode(const Flags &flags);
