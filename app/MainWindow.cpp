@@ -23,6 +23,7 @@
 #include "VersionDialog.h"
 
 #include <QActionGroup>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -614,9 +615,19 @@ void MainWindow::BravikClicked(bool)
 
 // --- driving-current presets ----------------------------------------------------------------------
 
+void MainWindow::GetSettingsNotSaved(QString text)
+{
+    Seams::Warning(this, QStringLiteral("Error"), text);
+}
+
 void MainWindow::ReadPresetFile()
 {
     ConfigCnf::EnsureExists();
+    ShowStoredPreset();
+}
+
+void MainWindow::ShowStoredPreset()
+{
     switch (ConfigCnf::ReadPreset().value_or(0)) {
     case 1:
         ui->action1A_iPH->setChecked(true);
@@ -632,8 +643,18 @@ void MainWindow::ReadPresetFile()
     }
 }
 
-// Nothing is sent: the service page's no-load test reads the file itself.
-void MainWindow::ChoosePreset(int amperes) { ConfigCnf::WritePreset(amperes); }
+// Nothing is sent: the service page's no-load test reads the file itself. A file that cannot be
+// written keeps its preset, and the menu shows that one again.
+void MainWindow::ChoosePreset(int amperes)
+{
+    QString reason;
+    if (ConfigCnf::WritePreset(amperes, ConfigCnf::DefaultPath(), &reason))
+        return;
+    Seams::Warning(this, QStringLiteral("Error"),
+                   QStringLiteral("The preset file \"%1\" could not be written (%2); the preset was not changed.")
+                       .arg(QDir::toNativeSeparators(ConfigCnf::DefaultPath()), reason));
+    ShowStoredPreset();
+}
 
 void MainWindow::iPH1AClicked(bool) { ChoosePreset(1); }
 void MainWindow::iPH3AClicked(bool) { ChoosePreset(3); }

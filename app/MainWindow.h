@@ -98,6 +98,8 @@ public slots:
     void VersionClicked(bool isClicked);
     void GetConnectStatus(bool connect, bool disconnect, bool showContent);
     void GetChangeToProtocal();
+    // A connect could not save the connection settings: the text is shown in an "Error" box.
+    void GetSettingsNotSaved(QString text);
     void JumpToProtocalClicked(bool isClicked);
     void JumpToProtocalKVOClicked(bool isClicked);
     void GetFileMentEnable(int i);
@@ -162,6 +164,8 @@ private:
     // Emits a command directly, without the second-controller suffix, when its settings are present.
     bool EmitDirect(const QString &name);
     void ReadPresetFile();
+    // Checks the menu entry of the preset the file names.
+    void ShowStoredPreset();
     void ChoosePreset(int amperes);
     // The save road after the controller's version (or its time-out): ask the adapter for its own.
     void AskAdapterVersion();

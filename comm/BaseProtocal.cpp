@@ -70,7 +70,9 @@ bool BaseProtocal::OpenWithCurrentSettings(QString (*canBaudLabel)(const QString
         emit PostConnectError();
         return false;
     }
-    SaveSerialSetting(CurrentSerialSetting());
+    QString reason;
+    if (!SaveSerialSetting(CurrentSerialSetting(), &reason))
+        emit PostSettingsNotSaved(SerialSettingNotSavedText(reason));
     emit PostConnectSuccess();
     return true;
 }

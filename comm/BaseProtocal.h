@@ -41,6 +41,8 @@ signals:
     void PostToChangeProtocal();
     // Emitted as the last step of Initial.
     void PostInitialFinished();
+    // A connect could not save the settings to "serial.dat": the text to show the user.
+    void PostSettingsNotSaved(QString text);
 
 public slots:
     virtual void Initial() = 0;

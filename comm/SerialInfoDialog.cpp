@@ -4,6 +4,7 @@
 
 #include "ByteHelpers.h"
 #include "Globals.h"
+#include "Seams.h"
 #include "SerialSettings.h"
 
 #include <QStringListModel>
@@ -104,7 +105,9 @@ void SerialInfoDialog::ApplyBtnClicked(bool)
 
     // Name and settings change together, so the worker never connects with one without the other.
     SetCurrentSelection(s, name);
-    SaveSerialSetting(s);
+    QString reason;
+    if (!SaveSerialSetting(s, &reason))
+        Seams::Warning(this, QStringLiteral("Error"), SerialSettingNotSavedText(reason));
 
     emit PostConnectPermission(name);
     close();

@@ -4,6 +4,7 @@
 #include "Globals.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -62,12 +63,19 @@ LoadedSerialSetting LoadSerialSetting()
     return DecodeSerialSetting(bytes);
 }
 
-bool SaveSerialSetting(const SerialInfoStruct &setting)
+bool SaveSerialSetting(const SerialInfoStruct &setting, QString *error)
 {
     const QByteArray bytes = EncodeSerialSetting(setting);
     bool saved = false;
-    WithConnectionLock([&] { saved = AtomicFile::Write(SerialSettingFileName(), bytes); });
+    WithConnectionLock([&] { saved = AtomicFile::Write(SerialSettingFileName(), bytes, error); });
     return saved;
+}
+
+QString SerialSettingNotSavedText(const QString &reason)
+{
+    return QStringLiteral("The connection settings could not be saved to \"%1\" (%2). They apply until the program "
+                          "is closed; the file keeps the settings saved before.")
+        .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(SerialSettingFileName())), reason);
 }
 
 SerialInfoStruct CopyCurrentSerialSetting()

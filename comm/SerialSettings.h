@@ -18,8 +18,12 @@ QString SerialSettingFileName();
 LoadedSerialSetting LoadSerialSetting();
 
 // Writes "serial.dat" atomically under the connection lock, so two threads never interleave their
-// writes. Returns false when the file could not be written; nothing is reported.
-bool SaveSerialSetting(const SerialInfoStruct &setting);
+// writes. Returns false, with a reason when error is given, when the file could not be written; the
+// caller tells the user (the settings still apply until the program ends).
+bool SaveSerialSetting(const SerialInfoStruct &setting, QString *error = nullptr);
+
+// What the user is told when "serial.dat" could not be written.
+QString SerialSettingNotSavedText(const QString &reason);
 
 // A copy of the current settings (a snapshot under the connection lock).
 SerialInfoStruct CopyCurrentSerialSetting();
