@@ -1,6 +1,6 @@
 // The soak run: the program's main window, offscreen, connected to the adapter simulator (its own
 // process, so its memory is not counted) with the drop, duplicate, corrupt and jitter knobs on; the
-// service page polls while it is shown, the pages are switched in turn and "Read all" is repeated.
+// service page polls while it is shown (every other page switch goes to it), the pages are switched in turn and "Read all" is repeated.
 // At the end it reports the frames the router handled, the resident memory at the start, after the
 // first minute (or first third of a shorter run) and at the end, and every warning the program
 // printed.
@@ -20,6 +20,7 @@
 #include "InstallationFile.h"
 #include "InstallSettings.h"
 #include "MainWindow.h"
+#include "ServiceWidget.h"
 #include "ManageProtocal.h"
 #include "SerialSettings.h"
 
@@ -189,21 +190,35 @@ int main(int argc, char *argv[])
     QObject::connect(protocal->GetDispatch(), &BaseDispatch::PostToConnectStatus, protocal->GetDispatch(),
                      [&frames] { ++frames; }, Qt::DirectConnection);
 
-    const QList<QPushButton *> pages = w.GetAnimationTitle()->GetButtons();
+    // Every other switch goes to the service page, which polls while it is shown.
+    const QList<QPushButton *> buttons = w.GetAnimationTitle()->GetButtons();
+    const QStackedWidget *stack = w.GetAnimationContent()->GetStackedWidget();
+    const int service = stack->indexOf(w.GetAnimationContent()->GetServiceWidget());
+    QList<QPushButton *> pages;
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (i == service)
+            continue;
+        if (service >= 0 && service < buttons.size())
+            pages << buttons[service];
+        pages << buttons[i];
+    }
     int pageSwitches = 0;
     int readAlls = 0;
+    int switchesSinceRead = 0;
+    // "Read all" is offered on the settings pages: it goes out at the first switch to one of them
+    // once ReadAllMs have passed.
     QTimer switcher;
     QObject::connect(&switcher, &QTimer::timeout, [&] {
         if (pages.isEmpty())
             return;
         pages[pageSwitches % pages.size()]->click();
         ++pageSwitches;
-    });
-    QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        if (QAction *readAll = ActionOf(w, "actionRead_all"); readAll && readAll->isEnabled()) {
+        ++switchesSinceRead;
+        QAction *readAll = ActionOf(w, "actionRead_all");
+        if (switchesSinceRead * PageSwitchMs >= ReadAllMs && readAll && readAll->isEnabled()) {
             readAll->trigger();
             ++readAlls;
+            switchesSinceRead = 0;
         }
     });
 
@@ -228,11 +243,9 @@ int main(int argc, char *argv[])
     });
     const double startMb = ResidentMb();
     switcher.start(PageSwitchMs);
-    reader.start(ReadAllMs);
     sampler.start(SampleMs);
     app.exec();
     switcher.stop();
-    reader.stop();
     sampler.stop();
 
     const bool stillConnected = w.IsConnected();
