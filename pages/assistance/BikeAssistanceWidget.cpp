@@ -388,10 +388,14 @@ void BikeAssistanceWidget::GetResoveByte(QByteArray byte)
     case Reply::Fields:
         for (const auto &field : DecodeFields(row->id, data)) {
             LineEditLimit *edit = Edit(field.first);
-            if (edit->isEnabled())
+            // A current edit locked by its mode's ratio still shows the controller's value, so that a
+            // later write sends that value back instead of 0 in place of one nobody saw. Setting a
+            // text unlocks the edit; the ratio rule below locks it again.
+            const bool lockedByRatio = row->id == 0x15D && edit->text() != LineEditLimit::NotSupportText;
+            if (edit->isEnabled() || lockedByRatio)
                 edit->setText(field.second);
         }
-        if (row->id == 0x169)
+        if (row->id == 0x169 || row->id == 0x15D)
             ApplyRegenerationRatioRule();
         break;
     case Reply::MaxPhaseCurrent: {

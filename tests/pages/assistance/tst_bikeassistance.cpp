@@ -191,6 +191,14 @@ private slots:
             << QList<QByteArray>{Record(0x169, "01 02 03 04 05 00 00 00")} << "regen_write_btn"
             << QStringList{B3Frames.at(0), "InitialWRRegenerationMode 01 02 03 04 05 00 00 71",
                            "InitiaWRRegenerationCurrent 00 00 00 00 00 00 00 71"};
+        // Read in the order "Read all" sends: the ratios lock the currents before the currents arrive;
+        // the locked edits still take the controller's currents, so the write sends them back.
+        QTest::newRow("B3 locked currents as read")
+            << EditTexts{{"mode1RegEdit", ""}, {"mode2RegEdit", ""}, {"mode3RegEdit", ""}, {"mode4RegEdit", ""}, {"mode5RegEdit", ""}}
+            << QList<QByteArray>{Record(0x169, "01 02 03 04 05 00 00 00"), Record(0x115D, "0C 0D 0E 0F 10 00 00 00")}
+            << "regen_write_btn"
+            << QStringList{B3Frames.at(0), "InitialWRRegenerationMode 01 02 03 04 05 00 00 71",
+                           "InitiaWRRegenerationCurrent 0C 0D 0E 0F 10 00 00 71"};
         QTest::newRow("B3 not support written as 0") << EditTexts{{"regen_soc_edit", "not support"}} << QList<QByteArray>{}
                                                      << "regen_write_btn"
                                                      << QStringList{"InitialWRRegenerationSOC 00 00 85 0C 00 00 00 73", B3Frames.at(1), B3Frames.at(2)};
@@ -437,6 +445,12 @@ private slots:
         QVERIFY(!locked(1) && locked(2) && !locked(3) && !locked(4) && locked(5));
         QCOMPARE(f.Edit("mode2RegEdit")->LimitState(), 2); // a locked edit loses its red
         QCOMPARE(f.Edit("mode1RegEdit")->LimitState(), 0); // empty and unlocked: validated, red
+
+        // The currents' answer reaches the locked edits too, and they stay locked.
+        f.Feed(Record(0x15D, "01 02 03 04 05 00 00 00"));
+        QCOMPARE(f.Edit("mode2RegEdit")->text(), QString("2"));
+        QVERIFY(!locked(1) && locked(2) && !locked(3) && !locked(4) && locked(5));
+        f.Set("mode2RegEdit", "99");
 
         // Typing a ratio applies the rule to all modes when the key is released; text that is no
         // number counts as 0.

@@ -103,13 +103,13 @@ struct Bike {
 };
 
 // The demo bike as the page shows it after "Read all". Its ratios are all non-zero, so every
-// regeneration current is locked and shows nothing.
+// regeneration current is locked, showing the bike's value.
 const EditTexts DemoTexts = {
     {"mode1iphLimit", "20"}, {"mode2iphLimit", "25"}, {"mode3iphLimit", "30"}, {"mode4iphLimit", "35"}, {"mode5iphLimit", "40"},
     {"speedLimit1Edit", "25"}, {"speedLimit2Edit", "25"}, {"speedLimit3Edit", "25"}, {"speedLimit4Edit", "25"}, {"speedLimit5Edit", "25"},
     {"regen_soc_edit", "90"}, {"regen_voltage_edit", "54"},
     {"regen_mode1_edit", "1"}, {"regen_mode2_edit", "2"}, {"regen_mode3_edit", "3"}, {"regen_mode4_edit", "4"}, {"regen_mode5_edit", "5"},
-    {"mode1RegEdit", ""}, {"mode2RegEdit", ""}, {"mode3RegEdit", ""}, {"mode4RegEdit", ""}, {"mode5RegEdit", ""},
+    {"mode1RegEdit", "1"}, {"mode2RegEdit", "2"}, {"mode3RegEdit", "3"}, {"mode4RegEdit", "4"}, {"mode5RegEdit", "5"},
     {"remain_time_edit", "300"}, {"remain_distance_edit", "100"}, {"remain_mode1_edit", "400"}, {"remain_mode2_edit", "300"},
     {"remain_mode3_edit", "200"}, {"remain_mode4_edit", "100"},
     {"lineEdit", "5"}, {"lineEdit_2", "25"}, {"lineEdit_3", "15"}, {"lineEdit_4", "10"}, {"lineEdit_5", "25"},
