@@ -358,8 +358,11 @@ QString DecimalText(double value) { return QString::number(value, 'g', 6); }
 // --- JSON section "A" ----------------------------------------------------------------------------
 
 namespace {
-JsonKey Text(const char *key, EditOf edit) { return {key, JsonForm::Text, edit, RadioRowCount}; }
-JsonKey Idx(const char *key, RadioRow row) { return {key, JsonForm::Index, nullptr, row}; }
+JsonKey Text(const char *key, EditOf edit, JsonAfter after = JsonAfter::Nothing)
+{
+    return {key, JsonForm::Text, edit, RadioRowCount, after};
+}
+JsonKey Idx(const char *key, RadioRow row) { return {key, JsonForm::Index, nullptr, row, JsonAfter::Nothing}; }
 } // namespace
 
 const QVector<JsonGroup> &JsonGroups()
@@ -368,7 +371,7 @@ const QVector<JsonGroup> &JsonGroups()
         {"A1",
          {Text("Wheel diameter", EDIT(bike_wheel_Edit)), Idx("Unit of length", unitGroup),
           Text("Speed limit", EDIT(bike_speed_Edit)), Text("Number of assistance", EDIT(bike_assistance_Edit)),
-          {"Assistance Default", JsonForm::AssistDefault, EDIT(bike_AssistanceDefaultEdit), RadioRowCount},
+          {"Assistance Default", JsonForm::AssistDefault, EDIT(bike_AssistanceDefaultEdit), RadioRowCount, JsonAfter::Nothing},
           Text("Number of regeneration", EDIT(bike_regeneration_Edit)), Idx("No load judge flag", noLoadJudgeGroup)}},
         {"A2",
          {Text("Number of poles", EDIT(motor_number_Edit)), Text("Gear ratio", EDIT(motor_gear_Edit)),
@@ -381,7 +384,7 @@ const QVector<JsonGroup> &JsonGroups()
           Text("Recovery voltage of under limit", EDIT(voltage_re_under_Edit)),
           Text("Voltage under limit trigger time", EDIT(voltage_under_trigger_Edit)),
           Text("Battery current limit", EDIT(voltage_battery_Edit)),
-          Text("Phase current limit", EDIT(voltage_phase_Edit)),
+          Text("Phase current limit", EDIT(voltage_phase_Edit), JsonAfter::TakePhaseCurrent),
           Text("Regeneration current limit", EDIT(voltage_regeneration_Edit))}},
         {"A4",
          {Text("Motor over temp limit", EDIT(tem_motor_over_temp_Edit)),
@@ -402,17 +405,17 @@ const QVector<JsonGroup> &JsonGroups()
           Text("Directional light Flashing Frequency", EDIT(directionalLightFF_Edit)),
           Idx("Reverse assist", reverseGroup), Idx("BMS communication", bmsGroup)}},
         {"A6",
-         {{"Torque", JsonForm::TorqueCode, nullptr, torqueGroup}, Idx("Throttle", throttleGroup),
+         {{"Torque", JsonForm::TorqueCode, nullptr, torqueGroup, JsonAfter::Nothing}, Idx("Throttle", throttleGroup),
           Idx("Crank cadence sensor", crankGroup), Text("Number of sensors", EDIT(snr_crank_sensor_Edit)),
           Text("Number of poles", EDIT(snr_crank_poles_Edit)), Text("Cadence start rpm", EDIT(cadenceRPMEdit)),
           Idx("Order of S1 and S2", cadenceOrderGroup), Idx("Brake", brakeGroup), Idx("Brake regen", brakeRegenGroup),
-          Text("Brake regen ratio", EDIT(snr_ratio_Edit)),
-          Text("Brake regeneration phase current", EDIT(snr_brake_Edit)), Idx("DC Power", dcInputGroup)}},
+          Text("Brake regen ratio", EDIT(snr_ratio_Edit), JsonAfter::FollowPhaseCurrent),
+          Text("Brake regeneration phase current", EDIT(snr_brake_Edit), JsonAfter::RecheckBrakeCurrent), Idx("DC Power", dcInputGroup)}},
         {"A7",
          {Text("Hall table 1", EDIT(autolearn_1_edit)), Text("Hall table 2", EDIT(autolearn_2_edit)),
           Text("Hall table 3", EDIT(autolearn_3_edit)), Text("Hall table 4", EDIT(autolearn_4_edit)),
           Text("Hall table 5", EDIT(autolearn_5_edit)), Text("Hall table 6", EDIT(autolearn_6_edit)),
-          {"Autolearn Direction", JsonForm::Direction, nullptr, directionGroup}}},
+          {"Autolearn Direction", JsonForm::Direction, nullptr, directionGroup, JsonAfter::Nothing}}},
     };
     return groups;
 }

@@ -167,11 +167,15 @@ enum class JsonForm {
     AssistDefault, // "0xAA" while the check box is checked, else the edit's text
     Direction      // the direction row's index plus 1
 };
+// What a load does right after a key: the brake regeneration current follows the file's phase
+// current (Algorithms of the brake current range).
+enum class JsonAfter { Nothing, TakePhaseCurrent, FollowPhaseCurrent, RecheckBrakeCurrent };
 struct JsonKey {
     const char *key;
     JsonForm form;
     EditOf edit;
     RadioRow row;
+    JsonAfter after;
 };
 struct JsonGroup {
     const char *name; // "A1" .. "A7"

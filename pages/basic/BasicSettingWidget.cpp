@@ -3,6 +3,8 @@
 
 #include "ByteHelpers.h"
 #include "CommandSettings.h"
+#include "ConfigHandOver.h"
+#include "ConfigSection.h"
 #include "Confirmation.h"
 #include "Globals.h"
 #include "GuardedPayload.h"
@@ -13,6 +15,7 @@
 #include "Seams.h"
 
 #include <QButtonGroup>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +86,7 @@ void BasicSettingWidget::InitPage()
         connect(ui->out_write_btn, &QPushButton::clicked, this, &BasicSettingWidget::OutputSettingWriteClicked);
         connect(ui->snr_read_Btn, &QPushButton::clicked, this, &BasicSettingWidget::SnrSettingClicked);
         connect(ui->snr_write_Btn, &QPushButton::clicked, this, &BasicSettingWidget::SnrSettingWriteClicked);
+        connect(ui->autolearn_btn, &QPushButton::clicked, this, &BasicSettingWidget::StartAutolearn);
         connect(ui->autolearn_read_btn, &QPushButton::clicked, this, &BasicSettingWidget::AutolearnReadClicked);
         connect(ui->odo_write_btn, &QPushButton::clicked, this, &BasicSettingWidget::BikeODOWriteClicked);
         connect(ui->defaultBtn, &QPushButton::clicked, this, &BasicSettingWidget::DefaultSettingClicked);
@@ -127,11 +131,16 @@ void BasicSettingWidget::ResetPage()
     assistSettingPending = false;
     skipExitTestCode = false;
 
+    // A reset ends a running auto-learn, its start included, and says so where the run is logged.
+    const bool running = autolearnActive || (check10FTimer && check10FTimer->isActive());
+    if (autolearnActive)
+        exitOwed = serviceModeEntered;
+    EndProcedure();
+    if (check10FTimer)
+        check10FTimer->stop();
     ui->autolearn_status_text->clear();
-    if (autolearnTimer)
-        autolearnTimer->stop();
-    if (checkG1Timer)
-        checkG1Timer->stop();
+    if (running)
+        Log(QStringLiteral("Auto learn stopped by a page reset"));
 
     // The form marks what a reset touches: "Write" buttons are disabled, "Init" radios checked.
     for (QObject *child : ui->scrollAreaWidgetContents->children()) {
@@ -220,9 +229,12 @@ void BasicSettingWidget::MotorSettingClicked(bool)
     versionQueryPending = false;
     Send(QStringLiteral("Initial10FByte"));
     Seams::Pause(CommandPauseMs);
-    autolearnStep = 2;
     SendList(SpecOf(A2).readList);
-    SendMotorParameterRequest(ParameterLs);
+    // A running auto-learn counts its stages in the chain's step and reads Kt and Ke at its end.
+    if (!autolearnActive) {
+        autolearnStep = 2;
+        SendMotorParameterRequest(ParameterLs);
+    }
     ui->motor_write_Btn->setEnabled(true);
 }
 
@@ -253,9 +265,11 @@ void BasicSettingWidget::ReadAllGroups()
     Seams::Pause(CommandPauseMs);
     SendList(SpecOf(A1).readList);
     SendList(SpecOf(A2).readList);
-    autolearnStep = 2;
-    SendMotorParameterRequest(ParameterLs);
-    Seams::Pause(CommandPauseMs);
+    if (!autolearnActive) {
+        autolearnStep = 2;
+        SendMotorParameterRequest(ParameterLs);
+        Seams::Pause(CommandPauseMs);
+    }
     for (Group group : {A3, A4, A5, A6})
         SendList(SpecOf(group).readList);
     Send(QStringLiteral("InitialHallTable"));
@@ -462,6 +476,12 @@ void BasicSettingWidget::GetResoveByte(QByteArray byte)
     }
     if (ReplyRecord::IsEither(id, VersionAnswer))
         DecodeVersion(data);
+    else if (ReplyRecord::IsEither(id, G1G2Answer))
+        DecodeG1G2();
+    else if (ReplyRecord::IsEither(id, StageResult))
+        DecodeStageResult(data);
+    else if (ReplyRecord::IsEither(id, ControllerStep))
+        DecodeControllerStep();
     else if (ReplyRecord::IsEither(id, MotorParameterAnswer))
         DecodeMotorParameter(data);
 }
@@ -555,12 +575,6 @@ void BasicSettingWidget::FollowPhaseCurrent()
     ui->snr_brake_Edit->SetIntLimit(0, whole, false);
 }
 
-void BasicSettingWidget::DecodeVersion(const QByteArray &data)
-{
-    // Any version answer tells the connected controller's generation.
-    ControllerGenerationR = data.at(0) == 'R';
-}
-
 QString BasicSettingWidget::MotorParameterText(const QByteArray &data) const
 {
     if (ControllerGenerationR)
@@ -606,14 +620,115 @@ void BasicSettingWidget::DecodeMotorParameter(const QByteArray &data)
     }
 }
 
-void BasicSettingWidget::CheckG1() { checkG1Timer->stop(); }
-void BasicSettingWidget::Check10FTimeout() { check10FTimer->stop(); }
-void BasicSettingWidget::AutolearnTimeout() { autolearnTimer->stop(); }
-
 // --- JSON section "A" ----------------------------------------------------------------------------
 
-void BasicSettingWidget::GetConfigData(ConfigHandOver *, const QString &) {}
-void BasicSettingWidget::SetConfigData(const QString &) {}
+void BasicSettingWidget::GetConfigData(ConfigHandOver *window, const QString &)
+{
+    QJsonObject section;
+    for (const JsonGroup &group : JsonGroups()) {
+        QJsonObject values;
+        for (const JsonKey &key : group.keys) {
+            const QString name = QLatin1String(key.key);
+            switch (key.form) {
+            case JsonForm::Text:
+                values.insert(name, Edit(key.edit)->text());
+                break;
+            case JsonForm::Index:
+                values.insert(name, CheckedIndex(Row(key.row)));
+                break;
+            case JsonForm::TorqueCode:
+                values.insert(name, TorqueCode());
+                break;
+            case JsonForm::AssistDefault:
+                values.insert(name, ui->bike_AssistanceDefaultCheck->isChecked() ? QStringLiteral("0xAA")
+                                                                                  : Edit(key.edit)->text());
+                break;
+            case JsonForm::Direction:
+                values.insert(name, CheckedIndex(Row(key.row)) + 1);
+                break;
+            }
+        }
+        section.insert(QLatin1String(group.name), values);
+    }
+    if (window)
+        window->GetBasicSettingConfig(ConfigSection::Text(section));
+}
+
+namespace {
+// A whole JSON number as an int; nothing for any other value.
+std::optional<int> WholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number != std::trunc(number) || std::fabs(number) > 1e9)
+        return std::nullopt;
+    return int(number);
+}
+} // namespace
+
+void BasicSettingWidget::SetConfigData(const QString &text)
+{
+    // A text without section "A" leaves the page as it was, Write buttons included.
+    const std::optional<QJsonObject> section = ConfigSection::Read(text, QStringLiteral("A"));
+    if (!section)
+        return;
+    for (const JsonGroup &group : JsonGroups()) {
+        const QString groupName = QLatin1String(group.name);
+        if (!section->contains(groupName))
+            continue;
+        const QJsonObject values = section->value(groupName).toObject();
+        for (const JsonKey &key : group.keys) {
+            const QJsonValue value = values.value(QLatin1String(key.key));
+            switch (key.form) {
+            case JsonForm::Text:
+                // A missing or wrong-typed value leaves the edit empty, and so unwritable.
+                Edit(key.edit)->setText(value.isString() ? value.toString() : QString());
+                break;
+            case JsonForm::Index:
+                // ... but a radio row as it was.
+                if (const std::optional<int> index = WholeNumber(value))
+                    CheckButtonAt(Row(key.row), *index);
+                break;
+            case JsonForm::TorqueCode:
+                if (const std::optional<int> code = WholeNumber(value))
+                    ShowTorqueCode(*code);
+                break;
+            case JsonForm::AssistDefault:
+                if (value.isString() && value.toString() == QLatin1String("0xAA")) {
+                    UseLastTurnOnLevel();
+                    ui->bike_AssistanceDefaultCheck->setChecked(true);
+                } else {
+                    ui->bike_AssistanceDefaultEdit->setEnabled(true);
+                    ui->bike_AssistanceDefaultCheck->setChecked(false);
+                    Edit(key.edit)->setText(value.isString() ? value.toString() : QString());
+                }
+                break;
+            case JsonForm::Direction:
+                if (const std::optional<int> direction = WholeNumber(value))
+                    CheckButtonAt(Row(key.row), *direction - 1);
+                break;
+            }
+            switch (key.after) {
+            case JsonAfter::Nothing:
+                break;
+            case JsonAfter::TakePhaseCurrent:
+                phaseCurrentText = ui->voltage_phase_Edit->text();
+                break;
+            case JsonAfter::FollowPhaseCurrent:
+                FollowPhaseCurrent();
+                break;
+            case JsonAfter::RecheckBrakeCurrent:
+                // Judged against the file's phase current, even when its text is the one shown.
+                ui->snr_brake_Edit->TextEditResult(ui->snr_brake_Edit->text());
+                break;
+            }
+        }
+    }
+    loaded = true;
+    for (const GroupSpec &spec : Groups())
+        spec.write(*ui)->setEnabled(true);
+}
 
 // --- helpers -------------------------------------------------------------------------------------
 

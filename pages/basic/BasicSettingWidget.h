@@ -39,6 +39,17 @@ public:
     // Checks the n-th radio of a group when it has one; otherwise nothing.
     static void CheckButtonAt(QButtonGroup *group, int n);
 
+    // True from the technician's confirmation of the auto-learn until it ends (finished, failed,
+    // timed out, stopped, or ended by a page reset). Only then do stage answers move the motor on.
+    bool IsAutolearnActive() const { return autolearnActive; }
+
+    static constexpr int VersionWaitMs = 1000;
+    static constexpr int G1G2WaitMs = 500;
+    static constexpr int StageWaitMs = 120000;
+    static constexpr int StepPauseMs = 1000;
+    // How often the auto-learn asks again for a G1G2 answer that the update page took for itself.
+    static constexpr int MaxG1G2Retries = 10;
+
 public slots:
     void GetResoveByte(QByteArray byte) override;
 
@@ -55,6 +66,7 @@ public slots:
     void SnrSettingClicked(bool isClicked);
     void SnrSettingWriteClicked(bool isClicked);
     void AutolearnReadClicked(bool isClicked);
+    void StartAutolearn(bool isClicked);
     void DefaultSettingClicked(bool isClicked);
     void BikeODOWriteClicked(bool isClicked);
     void BikeAssistanceCheckClicked(bool isCheck);
@@ -88,6 +100,18 @@ private:
     // The brake regeneration phase current's range follows the last phase current limit.
     void FollowPhaseCurrent();
     void DecodeVersion(const QByteArray &data);
+    void DecodeG1G2();
+    void DecodeStageResult(const QByteArray &data);
+    void DecodeControllerStep();
+    void SafetyDialog();
+    void BeginProcedure();
+    void AskG1G2();
+    void EnterFirstStage(bool serviceMode);
+    void SendStage(int code);
+    bool ThirdStageConfirmed();
+    void EndProcedure();
+    void Log(const QString &line);
+    int SecondStageCode() const;
     void DecodeMotorParameter(const QByteArray &data);
     QString MotorParameterText(const QByteArray &data) const;
 
@@ -109,4 +133,10 @@ private:
     bool skipExitTestCode = false;
     bool versionQueryPending = false;
     QString phaseCurrentText;
+
+    bool autolearnActive = false;
+    bool serviceModeEntered = false; // this run sent "InitialEnterTestCode"
+    bool exitOwed = false;           // a reset ended a run in service mode: its late result gets the exit
+    bool g1g2Contended = false;      // the update page held the G1G2 answer when it was asked for
+    int g1g2Retries = 0;
 };

@@ -89,6 +89,49 @@ struct PageRig {
     QStringList titles() const { return boxes.Titles(); }
 };
 
+// The first expectation the page does not meet, or an empty text. Expectations: "name=text" (an
+// edit's text), "name:red" / "name:plain", "name:on" / "name:off" (enabled), "name~tip" (tool tip),
+// "name" (a radio that is checked), "!name" (one that is not), "check" / "!check" (the assistance box),
+// "writes:on" / "writes:off" (the six group Write buttons).
+inline QString Mismatch(const PageRig &rig, const QStringList &expected)
+{
+    static const char *const writes[] = {"bike_write_Btn", "motor_write_Btn", "voltage_write_Btn",
+                                         "tem_write_Btn", "out_write_btn", "snr_write_Btn"};
+    for (const QString &e : expected) {
+        const int eq = e.indexOf('=');
+        const int colon = e.indexOf(':');
+        const int tilde = e.indexOf('~');
+        bool ok = true;
+        QString shown;
+        if (e == "writes:on" || e == "writes:off") {
+            for (const char *w : writes)
+                ok = ok && rig.button(w)->isEnabled() == (e == "writes:on");
+        } else if (eq > 0) {
+            shown = rig.text(e.left(eq));
+            ok = shown == e.mid(eq + 1);
+        } else if (tilde > 0) {
+            shown = rig.edit(e.left(tilde))->toolTip();
+            ok = shown == e.mid(tilde + 1);
+        } else if (colon > 0) {
+            const QString name = e.left(colon);
+            const QString what = e.mid(colon + 1);
+            if (what == "red" || what == "plain")
+                ok = rig.red(name) == (what == "red");
+            else
+                ok = rig.edit(name)->isEnabled() == (what == "on");
+        } else if (e == "check" || e == "!check") {
+            ok = rig.find<QCheckBox>("bike_AssistanceDefaultCheck")->isChecked() == (e == "check");
+        } else if (e.startsWith('!')) {
+            ok = !rig.radio(e.mid(1))->isChecked();
+        } else {
+            ok = rig.radio(e)->isChecked();
+        }
+        if (!ok)
+            return shown.isNull() ? e : e + " (shown: \"" + shown + "\")";
+    }
+    return QString();
+}
+
 // Valid values for every group (the demo bike's, read as the page shows them).
 inline QStringList ValidFill()
 {

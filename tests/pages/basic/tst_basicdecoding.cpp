@@ -9,30 +9,10 @@ using basictest::Hex;
 using basictest::PageRig;
 
 namespace {
-// "name=text" (text of an edit), "name:red" / "name:plain", "name:on" / "name:off" (enabled),
-// "name" (a radio that is checked), "!name" (a radio that is not), "check" / "!check" (the box).
 void verifyShown(const PageRig &rig, const QStringList &expected)
 {
-    for (const QString &e : expected) {
-        const int eq = e.indexOf('=');
-        const int colon = e.indexOf(':');
-        if (eq > 0) {
-            QCOMPARE(rig.text(e.left(eq)), e.mid(eq + 1));
-        } else if (colon > 0) {
-            const QString name = e.left(colon);
-            const QString what = e.mid(colon + 1);
-            if (what == "red" || what == "plain")
-                QVERIFY2(rig.red(name) == (what == "red"), qPrintable(e));
-            else
-                QVERIFY2(rig.edit(name)->isEnabled() == (what == "on"), qPrintable(e));
-        } else if (e == "check" || e == "!check") {
-            QVERIFY2(rig.find<QCheckBox>("bike_AssistanceDefaultCheck")->isChecked() == (e == "check"), qPrintable(e));
-        } else if (e.startsWith('!')) {
-            QVERIFY2(!rig.radio(e.mid(1))->isChecked(), qPrintable(e));
-        } else {
-            QVERIFY2(rig.radio(e)->isChecked(), qPrintable(e));
-        }
-    }
+    const QString mismatch = basictest::Mismatch(rig, expected);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "SimFixture.h"
 #include "SimWire.h"
 
+#include <QMessageBox>
 #include <QtTest>
 
 using basictest::Hex;
@@ -245,6 +246,68 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x130).left(2), Hex("BC02"), WaitMs);
         rig.page.BikeSettingReadClicked(false);
         QTRY_COMPARE_WITH_TIMEOUT(rig.text("bike_wheel_Edit"), QString("700"), WaitMs);
+    }
+
+    // The whole auto-learn on the bike: the three stages with the technician's confirmations, the
+    // service mode around them, the measured motor parameters and hall table read back into the page.
+    // Also while the update page holds the G1G2 answer for itself, and on the old adapter (which never
+    // hands the version answer to the page: fixed-point parameter texts, after the 1 s wait).
+    void autolearnRunsOnTheBike_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<bool>("updatePageWaits");
+        QTest::addColumn<QString>("kt");
+        QTest::newRow("new adapter") << int(Generation::New) << false << "0.8100000";
+        QTest::newRow("update page waits for its G1G2 answer") << int(Generation::New) << true << "0.8100000";
+        QTest::newRow("old adapter") << int(Generation::Old) << false << "1012.96";
+    }
+    void autolearnRunsOnTheBike()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, updatePageWaits);
+        QFETCH(QString, kt);
+        SimRig rig{Generation(generation)};
+        sim::Scenario scenario = rig.f.sim().CurrentScenario();
+        for (sim::AutolearnStage &stage : scenario.autolearn)
+            stage.delayMs = 30;
+        rig.f.sim().SetScenario(scenario);
+        QVERIFY(rig.Connect());
+        UpdatePageReplyPending = updatePageWaits;
+        rig.boxes.Answer(QMessageBox::Apply);
+        rig.boxes.Answer("Confirm");
+        rig.page.StartAutolearn(false);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.page.IsAutolearnActive(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.page.IsAutolearnActive(), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.text("autolearn_6_edit"), QString("1"), WaitMs);
+        QVERIFY(rig.boxes.Unmatched().isEmpty());
+        QCOMPARE(rig.titles(), (QStringList{"Auto learn warning", "Auto learn warning"}));
+        QCOMPARE(rig.text("motor_Kt_Edit"), kt);
+        QStringList log = rig.status().split('\n');
+        QCOMPARE(log.mid(0, 7), (QStringList{"Autolearn start", "Success", "Start Second Autolearn", "Success",
+                                             "Start Third Autolearn", "Success", "Detect complated"}));
+        QCOMPARE(log.size(), 11);
+
+        // What the bike was told, in order: stage codes 3, 1, 4 behind the auto-learn guard.
+        const QList<quint32> relevant = {0x10F, 0x201, 0x601, 0x1FD, 0x003, 0x271, 0x1FB};
+        QList<quint32> ids;
+        QList<int> stages;
+        for (const QByteArray &raw : rig.f.sim().Frames(CaptureKind::Received)) {
+            const sim::WireFrame frame = sim::Decode(rig.f.sim().generation(), raw);
+            if (!relevant.contains(frame.id))
+                continue;
+            ids << frame.id;
+            if (frame.id == 0x1FD) {
+                QCOMPARE(frame.data.left(4), Hex("A5A6A7A8"));
+                stages << quint8(frame.data.at(4));
+            }
+        }
+        QList<quint32> expected = {0x10F, 0x201};
+        if (updatePageWaits)
+            expected << 0x201;
+        expected << 0x601 << 0x1FD << 0x1FD << 0x003 << 0x1FD << 0x003 << 0x271 << 0x003 << 0x271 << 0x271 << 0x271
+                 << 0x003 << 0x1FB;
+        QCOMPARE(ids, expected);
+        QCOMPARE(stages, (QList<int>{3, 1, 4}));
     }
 
     // A refused write sends nothing: the next command that does go out is the first the bike sees.
