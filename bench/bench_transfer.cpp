@@ -4,7 +4,8 @@
 //      (the program's own cost: port, deframer, router, writes);
 //   2. every answer delayed as a 500 kbit/s CAN bus behind a 115200-baud serial link would delay it:
 //      the measured time against that acknowledgement-driven limit.
-// Figures only; nothing is asserted. Options: --delayed-kib N shortens the second run (default 256).
+// Figures only; nothing is asserted. Options: --kib N and --delayed-kib N set the image sizes of the
+// two runs (default 256 each; --delayed-kib 0 skips the second run).
 
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
@@ -25,6 +26,13 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,7 +89,53 @@ struct Result {
     double workerUs = 0;
     double processUs = 0;
     bool passed = false;
+    int records = 0;
+    int progress = 0;
 };
+
+// The floor under any of it on this machine: one side of a bare exchange over a pseudo-terminal
+// (wait, read 20 bytes, write 20 bytes), another thread answering at once. The CPU time of the
+// waiting side per exchange is what the kernel charges for the pty and the wake-ups alone.
+double ptyExchangeFloorUs(int exchanges)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return -1;
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) {
+        ::close(master);
+        return -1;
+    }
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    char frame[20] = {};
+    std::thread answer([&] {
+        char b[64];
+        for (int i = 0; i < exchanges; ++i) {
+            pollfd p{master, POLLIN, 0};
+            ::poll(&p, 1, -1);
+            if (::read(master, b, sizeof b) <= 0 || ::write(master, frame, sizeof frame) < 0)
+                break;
+        }
+    });
+    const double start = threadCpuUs();
+    char b[64];
+    for (int i = 0; i < exchanges; ++i) {
+        if (::write(slave, frame, sizeof frame) < 0)
+            break;
+        pollfd p{slave, POLLIN, 0};
+        ::poll(&p, 1, -1);
+        if (::read(slave, b, sizeof b) <= 0)
+            break;
+    }
+    const double used = threadCpuUs() - start;
+    answer.join();
+    ::close(slave);
+    ::close(master);
+    return used / exchanges;
+}
 
 // One transfer on a fresh simulator and connection; runs the event loop until the target's verdict.
 Result transfer(const QString &folder, int bytes, int delayMs)
@@ -129,6 +183,10 @@ Result transfer(const QString &folder, int bytes, int delayMs)
                                   Q_ARG(QString, QStringLiteral("InitialEraserByte")), Q_ARG(QByteArray, QByteArray::fromHex("052001020300")));
         QMetaObject::invokeMethod(router, "GetUpdateByteFromWidget", Qt::QueuedConnection, Q_ARG(QByteArray, data));
     });
+    // What the update page takes during a transfer, delivered across threads as in the program:
+    // every answer's record, and the progress steps.
+    QObject::connect(router, &BaseDispatch::PostToUpdateWidget, &loop, [&r](QByteArray) { ++r.records; });
+    QObject::connect(router, &BaseDispatch::PostUpdateDataByteToView, &loop, [&r](bool) { ++r.progress; });
     QObject::connect(router, &BaseDispatch::PostUpdateFinishState, &loop, [&](QByteArray state) {
         r.seconds = double(clock.nsecsElapsed()) / 1e9;
         r.workerUs = workerCpuUs(protocal) - workerStart;
@@ -149,11 +207,13 @@ Result transfer(const QString &folder, int bytes, int delayMs)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    int delayedKib = 256;
     const QStringList args = app.arguments();
-    const int at = args.indexOf(QStringLiteral("--delayed-kib"));
-    if (at >= 0 && at + 1 < args.size())
-        delayedKib = qMax(1, args.at(at + 1).toInt());
+    const auto option = [&args](const char *name, int fallback) {
+        const int at = args.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < args.size() ? qMax(0, args.at(at + 1).toInt()) : fallback;
+    };
+    const int fastKib = qMax(1, option("--kib", 256));
+    const int delayedKib = option("--delayed-kib", 256);
 
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir::setCurrent(dir.path()))
@@ -165,13 +225,17 @@ int main(int argc, char *argv[])
     ini.close();
     InstallSettings::Instance().Load(ini.fileName());
 
-    const Result fast = transfer(dir.path(), 256 * 1024, 0);
-    std::printf("raw transfer, new adapter, 256 KiB, no added delay\n");
+    const Result fast = transfer(dir.path(), fastKib * 1024, 0);
+    std::printf("raw transfer, new adapter, %d KiB, no added delay\n", fastKib);
     std::printf("  frames %d, %s, %.3f s\n", fast.frames, fast.passed ? "image verified" : "FAILED", fast.seconds);
     std::printf("  %.0f frames/s, %.1f us per frame\n", fast.frames / fast.seconds, fast.seconds * 1e6 / fast.frames);
     std::printf("  worker thread CPU %.2f us per frame (whole process, simulator included: %.2f us)\n",
                 fast.workerUs / fast.frames, fast.processUs / fast.frames);
+    std::printf("  page records %d, progress steps %d\n", fast.records, fast.progress);
+    std::printf("  for comparison, one side of a bare pty exchange: %.2f us CPU\n", ptyExchangeFloorUs(20000));
 
+    if (delayedKib == 0)
+        return fast.passed ? 0 : 1;
     const int delayMs = int(ExchangeUs / 1000.0 + 0.5);
     const Result slow = transfer(dir.path(), delayedKib * 1024, delayMs);
     const double limit = slow.frames * ExchangeUs / 1e6;

@@ -11,6 +11,11 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 BaseProtocal::BaseProtocal(QString n, QObject *parent) : QObject(parent), name(std::move(n))
 {
     RegisterBaseContentWidgetsMetaType();
@@ -81,6 +86,35 @@ void BaseProtocal::ReadPortIntoResolve()
 {
     if (port && resolve)
         resolve->GetRecvByte(port->readAll());
+}
+
+void BaseProtocal::WriteToPort(const QByteArray &bytes, bool flush)
+{
+    if (!port)
+        return;
+    qint64 done = 0;
+#ifdef Q_OS_UNIX
+    // While QSerialPort holds nothing back, the bytes go straight to its descriptor: QSerialPort
+    // would arm and disarm its write notifier for every frame, and each of those wakes this thread's
+    // event loop once more (a transfer writes one frame per answer). What the descriptor does not
+    // take, and any error, goes on through QSerialPort, which keeps the order and reports the error.
+    if (port->isOpen() && port->handle() >= 0 && port->bytesToWrite() == 0) {
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(port->handle(), bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+        if (done == bytes.size())
+            return;
+    }
+#endif
+    port->write(bytes.constData() + done, bytes.size() - done);
+    if (flush)
+        port->flush();
 }
 
 void BaseProtocal::DisConnect()

@@ -72,6 +72,8 @@ protected:
     bool OpenWithCurrentSettings(QString (*canBaudLabel)(const QString &code));
     // Passes everything the port has to the deframer.
     void ReadPortIntoResolve();
+    // Writes bytes to the port at once (flush: QSerialPort is told to push out what it still holds).
+    void WriteToPort(const QByteArray &bytes, bool flush);
     WriteByteUnit *FindUnit(const QString &name, BaseContentWidgets *widget) const;
 
     QString name;

@@ -120,15 +120,17 @@ QByteArray FindChecksumPadWord(const QByteArray &image, int mode)
     return out;
 }
 
-void WriteDebugLog(int level, const QString &text)
+bool DebugLogWanted(int level)
 {
     const int threshold = DebugLogLevel;
-    bool write = false;
     if (threshold == 0)
-        write = true;
-    else if (threshold >= 1)
-        write = level >= threshold;
-    if (write)
+        return true;
+    return threshold >= 1 && level >= threshold;
+}
+
+void WriteDebugLog(int level, const QString &text)
+{
+    if (DebugLogWanted(level))
         qDebug().noquote() << text;
 }
 

@@ -19,6 +19,9 @@ qint64 ScaledToInteger(double value, double scale);
 
 // Writes text as one debug line when DebugLogLevel allows the given level.
 void WriteDebugLog(int level, const QString &text);
+// True when DebugLogLevel allows the given level. Callers whose text costs something to make (a
+// frame's trace line, on every frame of a transfer) ask first and make it only then.
+bool DebugLogWanted(int level);
 
 // The trace line for a frame: prefix plus the spaced hex of the frame. The data bytes (and the
 // checksum, which would give them away) of frames carrying the unlock or root code are masked, so

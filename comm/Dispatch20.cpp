@@ -254,7 +254,8 @@ void Dispatch20::GetResolve(QByteArray f)
         return;
     if (frames.isEmpty())
         emit PostToConnectStatus();
-    WriteDebugLog(2, FrameTraceLine(QStringLiteral("Recv: "), f));
+    if (DebugLogWanted(2))
+        WriteDebugLog(2, FrameTraceLine(QStringLiteral("Recv: "), f));
     if (displayMode) {
         HandleVelkUpdate(f);
         return;

@@ -71,11 +71,10 @@ void Protocal20::SendByName(const QString &str, const QByteArray *parameter, con
     if (shift) {
         if (!ShiftToSecondController(frame))
             return;
-    } else if (!prefix.isEmpty()) {
+    } else if (!prefix.isEmpty() && DebugLogWanted(2)) {
         WriteDebugLog(2, FrameTraceLine(prefix, frame));
     }
-    port->write(frame);
-    port->flush();
+    WriteToPort(frame, true);
 }
 
 void Protocal20::WriteByteWithStr(QString str)
@@ -95,9 +94,9 @@ void Protocal20::WriteByte(QByteArray byte)
 {
     if (!port)
         return;
-    WriteDebugLog(2, FrameTraceLine(QStringLiteral("Send: "), byte));
-    port->write(byte);
-    port->flush();
+    if (DebugLogWanted(2))
+        WriteDebugLog(2, FrameTraceLine(QStringLiteral("Send: "), byte));
+    WriteToPort(byte, true);
 }
 
 void Protocal20::ReConnectWithDongle(QString funcName, QByteArray byte)

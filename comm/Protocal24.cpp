@@ -35,7 +35,7 @@ void Protocal24::Connect(bool check)
         return;
     const QByteArray probe = BuildFrameByMethod(QStringLiteral("CheckOldPermission"));
     if (!probe.isEmpty())
-        port->write(probe);
+        WriteToPort(probe, false);
     protocolTimer->start(ProbeWindowMs);
 }
 
@@ -43,21 +43,20 @@ void Protocal24::WriteByteWithStr(QString str)
 {
     // A "-BRAVIK" name finds no builder: the old adapter has no second controller.
     const QByteArray frame = BuildFrameByMethod(str + QLatin1String("24"));
-    if (!frame.isEmpty() && port)
-        port->write(frame);
+    if (!frame.isEmpty())
+        WriteToPort(frame, false);
 }
 
 void Protocal24::WriteByteWithStrOneParameter(QString str, QByteArray para1)
 {
     const QByteArray frame = BuildFrameByMethod(str + QLatin1String("24"), para1);
-    if (!frame.isEmpty() && port)
-        port->write(frame);
+    if (!frame.isEmpty())
+        WriteToPort(frame, false);
 }
 
 void Protocal24::WriteByte(QByteArray byte)
 {
-    if (port)
-        port->write(byte);
+    WriteToPort(byte, false);
 }
 
 void Protocal24::ReConnectWithDongle(QString funcName, QByteArray byte)

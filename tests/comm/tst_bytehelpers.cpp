@@ -162,8 +162,11 @@ private slots:
         auto previous = qInstallMessageHandler(capture);
         WriteDebugLog(2, "Send: EA ");
         qInstallMessageHandler(previous);
+        // Trace lines are made only when this says so: it must agree with the writer.
+        const bool wanted = DebugLogWanted(2);
         DebugLogLevel = -1;
         QCOMPARE(captured.contains("Send: EA "), written);
+        QCOMPARE(wanted, written);
     }
 
     // An access code must never reach a trace line, in either adapter's byte order.

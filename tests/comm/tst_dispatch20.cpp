@@ -175,6 +175,32 @@ private slots:
         QCOMPARE(rec.status, 0);
     }
 
+    // The received-frame trace line is written at debug level 2 and made at no other level.
+    void traceLineFollowsTheLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("off") << -1 << false;
+        QTest::newRow("2") << 2 << true;
+        QTest::newRow("3") << 3 << false;
+    }
+    void traceLineFollowsTheLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, written);
+        static QStringList lines;
+        lines.clear();
+        DebugLogLevel = level;
+        const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { lines << m; });
+        Dispatch20 router(nullptr, nullptr);
+        router.GetResolve(can(0x18A));
+        qInstallMessageHandler(previous);
+        DebugLogLevel = -1;
+        QCOMPARE(lines.size(), written ? 1 : 0);
+        if (written)
+            QVERIFY2(lines.first().startsWith("Recv: EA 11 01 00 00 00 01 8A 11 22 "), qPrintable(lines.first()));
+    }
+
     void gate()
     {
         BravikMode = false;

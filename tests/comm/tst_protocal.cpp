@@ -14,6 +14,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 static QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
 // A new-adapter command frame with the given identifier (EA 10 01 00 | id | data | 08 00 | sum | 90).
@@ -145,6 +150,68 @@ private slots:
         QCOMPARE(CurrentPortName(), s.portName);
         QCOMPARE(CurrentCanBaudText(), label);
         QCOMPARE(CurrentSerialSetting().canBaudCode, hex("04"));
+    }
+
+    // Frames the port cannot take at once wait in the port's buffer, and later frames queue behind
+    // them: with the far end reading nothing until the end, every frame still arrives whole and in
+    // order. (A raw pseudo-terminal, so that the far end can stop reading.)
+    void framesKeepTheirOrderWhenThePortIsFull_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("before");   // bytes the connect itself writes
+        QTest::newRow("new adapter") << 0 << 20;
+        QTest::newRow("old adapter") << 1 << 0;
+    }
+    void framesKeepTheirOrderWhenThePortIsFull()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, before);
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(master >= 0);
+        const auto closeMaster = qScopeGuard([master] { ::close(master); });
+        QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        SerialInfoStruct s;
+        s.portName = QString::fromLocal8Bit(::ptsname(master));
+        s.baudRate = 115200;
+        s.dataBits = 8;
+        s.stopBits = 1;
+        s.canBaudCode = hex("03");
+        SetCurrentSelection(s, s.portName);
+
+        std::unique_ptr<BaseProtocal> p(kind == 0 ? static_cast<BaseProtocal *>(new Protocal20) : new Protocal24);
+        p->Initial();
+        QSignalSpy successes(p.get(), &BaseProtocal::PostConnectSuccess);
+        p->Connect(false);
+        QCOMPARE(successes.count(), 1);
+
+        QByteArray expected;
+        const auto writeFrames = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const QByteArray f = command20(0x100 + quint32(i % 0x600), QByteArray::number(i).rightJustified(8, '0'));
+                p->WriteByte(f);
+                expected += f;
+            }
+        };
+        QByteArray received;
+        const auto drain = [&] {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+                received.append(buffer, int(n));
+            return received.size();
+        };
+
+        writeFrames(0, 10000);
+        int queued = 0;
+        QVERIFY(::ioctl(master, FIONREAD, &queued) == 0);
+        QVERIFY2(queued < before + expected.size(), "the pseudo-terminal took everything: nothing was held back");
+        // Room again, while the port still holds frames back: the next frames must not overtake them.
+        drain();
+        writeFrames(10000, 10100);
+
+        QTRY_VERIFY_WITH_TIMEOUT(drain() >= before + expected.size(), 30000);
+        QCOMPARE(received.size(), before + expected.size());
+        QVERIFY(received.mid(before) == expected);
     }
 
     // The manager builds the object of the kind on a worker thread of its own, and replacing it ends
