@@ -3,3 +3,5 @@
 BaseDongle::BaseDongle(QObject *parent) : QObject(parent) {}
 
 BaseDongle::~BaseDongle() = default;
+
+QString BaseDongle::GetProtocalName() const { return QStringLiteral("Unknow"); }

@@ -18,6 +18,10 @@ public:
     explicit BaseDongle(QObject *parent = nullptr);
     ~BaseDongle() override;
 
+    // The current protocol object's name: "New Dongle", "Old Dongle", or "Unknow" while there is
+    // none. The update page asks it before a run, since the old adapter carries fewer update kinds.
+    virtual QString GetProtocalName() const;
+
 signals:
     void PostAppendByteUnit(QString name, BaseContentWidgets *widget, int interval);
     void PostStartByteUnit(QString name, BaseContentWidgets *widget);

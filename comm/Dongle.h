@@ -48,7 +48,7 @@ public:
     void DisConnect();
 
     QString GetPermissionName() const;   // "OEM", "Leader", or "UnKnow"
-    QString GetProtocalName() const;     // "New Dongle", "Old Dongle", or "Unknow"
+    QString GetProtocalName() const override;   // "New Dongle", "Old Dongle", or "Unknow"
     void ShowSerialInfoDialog();
 
     SerialInfoDialog *GetSerialInfoDialog() const { return dialog; }
