@@ -123,12 +123,14 @@ else
 
   # The demo key pair for encrypted ".m2_bin" images, made here so that no key is ever committed.
   keys=$run/demo-keys
-  if [ ! -f "$keys/firmware_private.pem" ] || [ ! -f "$keys/firmware_public.pem" ]; then
+  # The image format's blocks are 128 bytes: a 1024-bit pair (an older, larger demo pair is remade).
+  if [ ! -f "$keys/firmware_private.pem" ] || [ ! -f "$keys/firmware_public.pem" ] ||
+     ! openssl rsa -in "$keys/firmware_private.pem" -noout -text 2>/dev/null | grep -q "(1024 bit"; then
     if command -v openssl >/dev/null; then
       mkdir -p "$keys"
-      (umask 077 && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$keys/firmware_private.pem" 2>/dev/null)
+      (umask 077 && openssl genrsa -traditional -out "$keys/firmware_private.pem" 1024 2>/dev/null)
       chmod 600 "$keys/firmware_private.pem"
-      openssl pkey -in "$keys/firmware_private.pem" -pubout -out "$keys/firmware_public.pem"
+      openssl rsa -in "$keys/firmware_private.pem" -pubout -out "$keys/firmware_public.pem" 2>/dev/null
       echo "run.sh: made the demo key pair in $keys"
     else
       echo "run.sh: no openssl tool, so no demo key pair: encrypted images will not open" >&2
