@@ -10,21 +10,21 @@ const QVector<KindRow> &Kinds()
 {
     using V = VersionSource;
     static const QVector<KindRow> rows = {
-        // kind                 radio             filter                                                   row    button read       erase  sub  failure text
-        {UpdateMotorController, "MCURadio",       "m2_bin (*.m2_bin);;mc_bin (*.mc_bin);;bin (*.bin)",    true,  V::Controller,    0x05,  0,   "MCU Update error"},
-        {UpdateBattery,         "BMSRadio",       "bms_bin(*.bms_bin);;bin (*.bin)",                      true,  V::Battery,       0x45,  1,   "Battery Update error"},
-        {UpdateDongle,          "DongleRadio",    "dg_bin (*.dg_bin)",                                    true,  V::Adapter,       0x25,  2,   "Dongle Update error"},
-        {UpdateBle,             "BLERadio",       "ble_bin(*.ble_bin);;bin (*.bin)",                      true,  V::Ble,           0x55,  3,   "MCU Update error"},
-        {UpdateDisplay,         "DisplayRadio",   "dp_bin(*.dp_bin);;bin (*.bin)",                        true,  V::Display,       0x75,  0,   "Display Update error"},
-        {UpdateOther,           "OtherRadio",     "or_bin(*.or_bin);;bin (*.bin)",                        false, V::Controller,    0x85,  0,   "Other Update error"},
-        {UpdateQ4Q,             "Q4QRadio",       "q4q_bin(*.q4q_bin);;bin (*.bin)",                      false, V::Controller,    0x95,  0,   "MCU Update error"},
-        {UpdateIspK9,           "ispRadio",       "bin (*.bin)",                                          false, V::Controller,    0x00,  0,   "MCU Update error"},
-        {UpdateIsp2,            "ispDravoRadio",  "bin (*.bin)",                                          false, V::Controller,    0x00,  0,   "MCU Update error"},
-        {UpdateIspK47,          "ispZell47Radio", "bin (*.bin)",                                          false, V::Controller,    0x00,  0,   "MCU Update error"},
-        {UpdateBatteryOld,      "BMSRadio",       "bms_bin(*.bms_bin);;bin (*.bin)",                      true,  V::Battery,       0x15,  1,   "Battery Update error"},
-        {UpdateVelkDisplay,     "velkRadio",      "bin (*.bin)",                                          false, V::Controller,    0x00,  0,   "Display Update error"},
-        {UpdateIspPask,         "paskRadio",      "bin (*.bin)",                                          false, V::Controller,    0x00,  0,   "MCU Update error"},
-        {UpdateSecondBattery,   "BMS2Radio",      "bms_bin(*.bms_bin);;bin (*.bin)",                      true,  V::SecondBattery, 0x85,  1,   "Battery Update error"},
+        // kind                 radio             filter                                                   row    button read       run read          erase  sub  failure text
+        {UpdateMotorController, "MCURadio",       "m2_bin (*.m2_bin);;mc_bin (*.mc_bin);;bin (*.bin)",    true,  V::Controller,    V::Controller,    0x05,  0,   "MCU Update error"},
+        {UpdateBattery,         "BMSRadio",       "bms_bin(*.bms_bin);;bin (*.bin)",                      true,  V::Battery,       V::Battery,       0x45,  1,   "Battery Update error"},
+        {UpdateDongle,          "DongleRadio",    "dg_bin (*.dg_bin)",                                    true,  V::Adapter,       V::Controller,    0x25,  2,   "Dongle Update error"},
+        {UpdateBle,             "BLERadio",       "ble_bin(*.ble_bin);;bin (*.bin)",                      true,  V::Ble,           V::Controller,    0x55,  3,   "MCU Update error"},
+        {UpdateDisplay,         "DisplayRadio",   "dp_bin(*.dp_bin);;bin (*.bin)",                        true,  V::Display,       V::Display,       0x75,  0,   "Display Update error"},
+        {UpdateOther,           "OtherRadio",     "or_bin(*.or_bin);;bin (*.bin)",                        false, V::Controller,    V::Controller,    0x85,  0,   "Other Update error"},
+        {UpdateQ4Q,             "Q4QRadio",       "q4q_bin(*.q4q_bin);;bin (*.bin)",                      false, V::Controller,    V::Controller,    0x95,  0,   "MCU Update error"},
+        {UpdateIspK9,           "ispRadio",       "bin (*.bin)",                                          false, V::Controller,    V::Controller,    0x00,  0,   "MCU Update error"},
+        {UpdateIsp2,            "ispDravoRadio",  "bin (*.bin)",                                          false, V::Controller,    V::Controller,    0x00,  0,   "MCU Update error"},
+        {UpdateIspK47,          "ispZell47Radio", "bin (*.bin)",                                          false, V::Controller,    V::Controller,    0x00,  0,   "MCU Update error"},
+        {UpdateBatteryOld,      "BMSRadio",       "bms_bin(*.bms_bin);;bin (*.bin)",                      true,  V::Battery,       V::Battery,       0x15,  1,   "Battery Update error"},
+        {UpdateVelkDisplay,     "velkRadio",      "bin (*.bin)",                                          false, V::Controller,    V::Controller,    0x00,  0,   "Display Update error"},
+        {UpdateIspPask,         "paskRadio",      "bin (*.bin)",                                          false, V::Controller,    V::Controller,    0x00,  0,   "MCU Update error"},
+        {UpdateSecondBattery,   "BMS2Radio",      "bms_bin(*.bms_bin);;bin (*.bin)",                      true,  V::SecondBattery, V::SecondBattery, 0x85,  1,   "Battery Update error"},
     };
     return rows;
 }

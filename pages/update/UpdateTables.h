@@ -48,6 +48,7 @@ struct KindRow {
     const char *filter;         // file filter of the file dialog
     bool versionRow;            // the device-version row is shown
     VersionSource buttonRead;   // what "Read firmware version" reads
+    VersionSource runRead;      // what a run reads before the transfer (for the kinds that read one)
     quint8 eraseDevice;         // erase parameter byte 0: the erase identifier of the kind (0: none)
     quint8 eraseSub;            // erase parameter byte 5
     const char *failureText;    // what a failed run of the kind reports
@@ -100,7 +101,11 @@ struct RunTimes {
     int probe = 1000;          // answer to "Initial10FByte"
     int g1g2 = 2000;           // answer to "InitialAskG1G2"
     int version = 3000;        // a device version, the adapter's main code included
-    int watch = 15000;         // the erase answer, then between two signs of life of the transfer
+    int watch = 15000;         // the erase answer
+    // Between two signs of life of a transfer (records, progress, display states): longer than the
+    // router's longest wait for an answer (a display may erase or check for a minute), so that the
+    // router's own report, with its reason, comes first; this catches what the router cannot see.
+    int transferWatch = 65000;
     int wakePause = 200;       // after "InitialMCWakeup"
     int mainCodePause = 10;    // after "InitialRDMainCodeVersion"
     int ispFinishPause = 1000; // before "====Finish====" of in-system programming

@@ -3,18 +3,26 @@
 
 #include "AlgorithmEncDec.h"
 #include "AtomicFile.h"
+#include "BaseDispatch.h"
+#include "BaseDongle.h"
 #include "ByteHelpers.h"
+#include "CommandSettings.h"
 #include "FirmwareImage.h"
+#include "Frames.h"
 #include "Globals.h"
+#include "InstallSettings.h"
 #include "LastPathFile.h"
 #include "OptionsFile.h"
+#include "ReplyRecord.h"
 #include "Seams.h"
-#include "UpdateTables.h"
 
 #include <QEvent>
 #include <QFile>
 #include <QMetaType>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +44,41 @@ const FlagRadios radiosByFlag[] = {
 // The radios of the kinds that only the options file offers.
 const char *const optionalRadios[] = {"ispRadio", "ispDravoRadio", "ispZell47Radio", "velkRadio", "paskRadio"};
 
+// The file kinds that a controller which does not answer the G1G2 question takes.
+const char *const withoutG1G2Extensions[] = {"mc_bin", "bin", "dg_bin"};
+
+// The display update's status texts that report progress; any other text is a refusal.
+const char *const velkProgressTexts[] = {"Start", "Chunk", "EXIT", "Waiting", "Start Update", "Erasing", "Validating", "Updated"};
+
+// Device versions as the run hands them to StartTransfer.
+const QString NotCheck = QStringLiteral("Not Check");
+
+using UpdateTables::VersionSource;
+
+// The commands of a version read, with the wake-up before them where the device needs one.
+struct VersionRead {
+    VersionSource source;
+    bool wakeUp;
+    const char *command;
+    bool direct;   // sent without the second-controller suffix
+};
+const VersionRead versionReads[] = {
+    {VersionSource::Controller, true, "ReadFWVersion", false},
+    {VersionSource::Battery, true, "InitialRDBatteryFW", false},
+    {VersionSource::SecondBattery, true, "InitialRDBatteryFW-BRAVIK", false},
+    {VersionSource::Display, false, "InitialRDDisplayFW", false},
+    {VersionSource::Ble, true, "InitialBLEFW", false},
+    {VersionSource::Adapter, true, "InitialCheckDongleFW", true},
+};
+
+const VersionRead &versionReadOf(VersionSource source)
+{
+    for (const VersionRead &r : versionReads)
+        if (r.source == source)
+            return r;
+    return versionReads[0];
+}
+
 } // namespace
 
 UpdateWidget::UpdateWidget(QWidget *parent)
@@ -45,6 +88,10 @@ UpdateWidget::UpdateWidget(QWidget *parent)
     ui->setupUi(this);
     name = QStringLiteral("Update");
     qRegisterMetaType<SelectUpdateType>("SelectUpdateType");
+    errorTimer = new QTimer(this);
+    g1g2Timer = new QTimer(this);
+    connect(errorTimer, &QTimer::timeout, this, &UpdateWidget::UpdateTimeOut);
+    connect(g1g2Timer, &QTimer::timeout, this, &UpdateWidget::CheckTimeOut);
     UpdateTargetKind = UpdateMotorController;
 }
 
@@ -58,15 +105,22 @@ QList<QRadioButton *> UpdateWidget::DeviceRadios() const
 
 void UpdateWidget::InitPage()
 {
-    for (QRadioButton *radio : DeviceRadios()) {
-        radio->installEventFilter(this);
-        // A radio chosen with the keyboard sets the kind as a mouse press does.
-        connect(radio, &QRadioButton::clicked, this, [this, radio](bool checked) {
-            if (checked && !runActive)
-                ApplyKind(KindOfRadio(radio));
-        });
+    // The page stack calls this once; a second call must not connect anything twice.
+    if (!probeTimer) {
+        for (QRadioButton *radio : DeviceRadios()) {
+            radio->installEventFilter(this);
+            // A radio chosen with the keyboard sets the kind as a mouse press does.
+            connect(radio, &QRadioButton::clicked, this, [this, radio](bool checked) {
+                if (checked && !runActive)
+                    ApplyKind(KindOfRadio(radio));
+            });
+        }
+        ui->fileLine->installEventFilter(this);
+        connect(ui->ReadFWBtn, &QPushButton::clicked, this, &UpdateWidget::ReadFWVersionClicked);
+        connect(ui->StartUpdateBtn, &QPushButton::clicked, this, &UpdateWidget::StartClicked);
+        probeTimer = new QTimer(this);
+        connect(probeTimer, &QTimer::timeout, this, &UpdateWidget::Check10FTimeout);
     }
-    ui->fileLine->installEventFilter(this);
     ui->BMS2Radio->hide();
     ui->progressBar->setValue(0);
 
@@ -131,6 +185,7 @@ int UpdateWidget::KindOfRadio(const QRadioButton *radio) const
 void UpdateWidget::ApplyKind(int kind)
 {
     UpdateTargetKind = kind;
+    buttonReadPending = false;
     const bool row = UpdateTables::Kind(kind).versionRow;
     ui->ReadFWBtn->setVisible(row);
     ui->deviceVersionLabel->setVisible(row);
@@ -233,7 +288,8 @@ void UpdateWidget::Log(const QString &text) { ui->functionInfoText->append(text)
 
 void UpdateWidget::ResetPage()
 {
-    SetControlsLocked(false);
+    EndRun();
+    buttonReadPending = false;
     sentImage.clear();
     loadedImage.clear();
     ui->fileLine->clear();
@@ -251,8 +307,532 @@ void UpdateWidget::GetConfigData(ConfigHandOver *, const QString &) {}
 void UpdateWidget::SetConfigData(const QString &) {}
 void UpdateWidget::WriteAllGroups() {}
 void UpdateWidget::ReadAllGroups() {}
-void UpdateWidget::GetResoveByte(QByteArray) {}
-void UpdateWidget::GetUpdateDataByteToView(bool) {}
-void UpdateWidget::GetVelkUpdateToView(QString, QByteArray) {}
-void UpdateWidget::GetDongleFWByte(QByteArray) {}
-void UpdateWidget::GetUpdateFinishState(QByteArray) {}
+
+// --- the run: start, probe, G1G2 and version ------------------------------------------------------
+
+QString UpdateWidget::FileExtension() const { return FirmwareImage::Extension(ui->fileLine->text()); }
+
+bool UpdateWidget::RawRun() const { return !UpdateTables::IspKinds.Has(runKind) && runKind != UpdateVelkDisplay; }
+
+bool UpdateWidget::StartRefused()
+{
+    // The "Encrypt" mode reports its own faults.
+    if (!ui->updateRadio->isChecked())
+        return false;
+    const int kind = UpdateTargetKind;
+    const auto refuse = [this](const QString &text) {
+        Seams::Warning(this, tr("Error"), text);
+        return true;
+    };
+    if (ui->fileLine->text().isEmpty())
+        return refuse(tr("File path is empty!"));
+    if (loadedImage.isEmpty())
+        return refuse(tr("The firmware file %1 holds no image.").arg(ui->fileLine->text()));
+    if (dongle && dongle->GetProtocalName() == QLatin1String("Old Dongle") && !UpdateTables::OldAdapterKinds.Has(kind))
+        return refuse(tr("The old adapter cannot update this device (%1): it has no transfer for it.")
+                          .arg(findChild<QRadioButton *>(QLatin1String(UpdateTables::Kind(kind).radio))->text()));
+    // The image length is checked again with the controller's generation before the hand-over.
+    const bool fits = kind == UpdateVelkDisplay
+        ? loadedImage.size() <= BaseDispatch::MaxDisplayImage
+        : UpdateTables::IspKinds.Has(kind)
+            || FirmwareImage::FitsEitherGeneration(kind, kind == UpdateDongle ? FirmwareImage::AdapterImage(loadedImage).size()
+                                                                               : loadedImage.size(),
+                                                   ui->fileVersionLineEdit->text(), FileExtension() == QLatin1String("mc_bin"));
+    if (!fits)
+        return refuse(tr("File length doesn't match"));
+    // The erase and the boot-loader switches carry the maker tag, the display update its markers.
+    const QList<const char *> settings = kind == UpdateVelkDisplay
+        ? QList<const char *>{Setting::DisplayStartMarker, Setting::DisplayEndMarker}
+        : QList<const char *>{Setting::MakerTag};
+    return !CommandSettings::Confirm(this, {}, settings);
+}
+
+void UpdateWidget::StartClicked(bool)
+{
+    if (runActive)
+        return;
+    ControllerGenerationR = false;
+    TypeFromRadios();
+    buttonReadPending = false;
+    if (StartRefused())
+        return;
+    runKind = UpdateTargetKind;
+    failureReported = false;
+    SetControlsLocked(true);
+    UpdatePageReplyPending = true;
+    step = Step::Probe;
+    probeTimer->start(runTimes.probe);
+    SendCommand(QStringLiteral("Initial10FByte"));
+}
+
+void UpdateWidget::Check10FTimeout()
+{
+    probeTimer->stop();
+    if (step == Step::Probe)
+        AfterProbe();
+}
+
+void UpdateWidget::AfterProbe()
+{
+    SendCommand(QStringLiteral("InitialMCWakeup"));
+    Seams::Pause(runTimes.wakePause);
+    if (UpdateTables::WithoutG1G2.Has(runKind)) {
+        // No G1G2 question: a later answer to the basic-settings page's question is that page's.
+        UpdatePageReplyPending = false;
+        StartUpdateAfterCheck();
+        return;
+    }
+    if (runKind == UpdateDongle) {
+        UpdatePageReplyPending = false;
+        step = Step::MainCode;
+        errorText = tr("Can't load FW version");
+        Watch(runTimes.version);
+        emit PostWriteWithStr(QStringLiteral("InitialRDMainCodeVersion"));
+        Seams::Pause(runTimes.mainCodePause);
+        return;
+    }
+    if (runKind == UpdateVelkDisplay)
+        SendCommand(QStringLiteral("InitialVelkWackup"));
+    step = Step::G1G2;
+    SendCommand(QStringLiteral("InitialAskG1G2"));
+    g1g2Timer->start(runTimes.g1g2);
+}
+
+void UpdateWidget::CheckTimeOut()
+{
+    g1g2Timer->stop();
+    if (step != Step::G1G2)
+        return;
+    UpdatePageReplyPending = false;
+    bool accepted = false;
+    for (const char *extension : withoutG1G2Extensions)
+        accepted = accepted || FileExtension() == QLatin1String(extension);
+    if (accepted)
+        StartUpdateAfterCheck();
+    else
+        FailRun(tr("Warning"), tr("Controller version does not match"));
+}
+
+void UpdateWidget::StartUpdateAfterCheck()
+{
+    WriteDebugLog(1, QStringLiteral("Check Start Update"));
+    ui->progressBar->setMaximum(100);
+    if (ui->encryptRadio->isChecked()) {
+        EndRun();
+        EncryptFile();
+        return;
+    }
+    ui->functionInfoText->clear();
+    const int kind = runKind;
+    errorText = QString::fromLatin1(UpdateTables::Kind(kind).failureText);
+    if (kind == UpdateVelkDisplay) {
+        sentImage = loadedImage;
+        const QByteArray size = FirmwareImage::LittleEndian32(quint32(sentImage.size())) + QByteArray(4, '\0');
+        step = Step::Velk;
+        Watch(runTimes.transferWatch);
+        emit PostUpdateVelkByte(size, sentImage);
+        sentImage.clear();
+        return;
+    }
+    if (UpdateTables::WithoutDeviceVersion.Has(kind)) {
+        StartTransfer(QString());
+        return;
+    }
+    if (kind == UpdateDisplay) {
+        StartTransfer(QStringLiteral("00.00.00.00"));
+        return;
+    }
+    ReadDeviceVersion();
+}
+
+void UpdateWidget::ReadDeviceVersion()
+{
+    if (ui->fileLine->text().isEmpty()) {
+        FailRun(tr("Error"), tr("File path is empty!"));
+        return;
+    }
+    WriteDebugLog(1, QStringLiteral("Update FW Select false"));
+    step = Step::Version;
+    errorText = tr("Can't load FW version");
+    Watch(runTimes.version);
+    if (runKind == UpdateDongle) {
+        // The adapter's main code was compared already.
+        SendCommand(QStringLiteral("InitialMCWakeup"));
+        Seams::Pause(runTimes.wakePause);
+        errorText = QString::fromLatin1(UpdateTables::Kind(UpdateDongle).failureText);
+        StartTransfer(NotCheck);
+        return;
+    }
+    const VersionRead &read = versionReadOf(UpdateTables::Kind(runKind).runRead);
+    if (read.wakeUp) {
+        SendCommand(QStringLiteral("InitialMCWakeup"));
+        Seams::Pause(runTimes.wakePause);
+    }
+    if (read.source == VersionSource::Battery || read.source == VersionSource::SecondBattery)
+        WriteDebugLog(1, QStringLiteral("BMS FW"));
+    SendCommand(QString::fromLatin1(read.command));
+}
+
+void UpdateWidget::ReadFWVersionClicked(bool)
+{
+    if (runActive)
+        return;
+    TypeFromRadios();
+    const VersionRead &read = versionReadOf(UpdateTables::Kind(UpdateTargetKind).buttonRead);
+    buttonRead = read.source;
+    buttonReadPending = true;
+    if (read.wakeUp) {
+        SendCommand(QStringLiteral("InitialMCWakeup"));
+        Seams::Pause(runTimes.wakePause);
+    }
+    if (read.direct)
+        emit PostWriteWithStr(QString::fromLatin1(read.command));
+    else
+        SendCommand(QString::fromLatin1(read.command));
+}
+
+// --- answers ---------------------------------------------------------------------------------------
+
+void UpdateWidget::GetResoveByte(QByteArray byte)
+{
+    if (byte.size() == ReplyRecord::AdapterAnswerLength) {
+        HandleAdapterMessage(byte);
+        return;
+    }
+    if (byte.size() != ReplyRecord::Length)
+        return;
+    const QByteArray data = ReplyRecord::Data(byte);
+    const UpdateTables::TransferAnswer transfer = UpdateTables::TransferAnswerOf(byte);
+    if (transfer != UpdateTables::TransferAnswer::None) {
+        HandleTransferAnswer(transfer, data);
+        return;
+    }
+    if (const UpdateTables::AnswerRow *row = UpdateTables::AnswerOf(ReplyRecord::Identifier(byte)))
+        HandleAnswer(*row, data);
+}
+
+void UpdateWidget::HandleAnswer(const UpdateTables::AnswerRow &row, const QByteArray &data)
+{
+    switch (row.answer) {
+    case UpdateTables::Answer::Probe:
+        // Late answers (the probe timed out) belong to nobody.
+        if (step != Step::Probe || !probeTimer->isActive())
+            return;
+        probeTimer->stop();
+        ControllerGenerationR = data.at(0) == 'R';
+        AfterProbe();
+        return;
+    case UpdateTables::Answer::G1G2:
+        if (step != Step::G1G2 || !g1g2Timer->isActive())
+            return;
+        g1g2Timer->stop();
+        UpdatePageReplyPending = false;
+        if (FileExtension() == QLatin1String("m2_bin") || runKind == UpdateVelkDisplay)
+            StartUpdateAfterCheck();
+        else
+            FailRun(tr("Warning"), tr("Controller version does not match"));
+        return;
+    case UpdateTables::Answer::Version: {
+        const QString text = FirmwareImage::BytesToVersionText(data, row.pairs);
+        if (row.source == VersionSource::Display)
+            WriteDebugLog(1, QStringLiteral("Read Display 301"));
+        if (step == Step::Version && row.source == UpdateTables::Kind(runKind).runRead) {
+            if (row.source == VersionSource::Display)
+                WriteDebugLog(1, QStringLiteral("Prepare Display Update"));
+            errorText = QString::fromLatin1(row.errorText);
+            StartTransfer(text);
+        } else if (!runActive && buttonReadPending && row.source == buttonRead) {
+            ui->deviceVersionLineEdit->setText(text);
+        }
+        return;
+    }
+    case UpdateTables::Answer::None:
+        return;
+    }
+}
+
+void UpdateWidget::GetDongleFWByte(QByteArray byte)
+{
+    if (byte.size() < 8)
+        return;
+    const QString text = FirmwareImage::BytesToVersionText(byte.right(8));
+    if (step == Step::MainCode) {
+        errorTimer->stop();
+        errorText = QString::fromLatin1(UpdateTables::Kind(UpdateDongle).failureText);
+        const auto mainCode = [](const QString &t) { return t.startsWith(QLatin1String("UN")); };
+        if (mainCode(text) == mainCode(ui->fileVersionLineEdit->text()))
+            StartUpdateAfterCheck();
+        else
+            FailRun(tr("Error"), tr("Main code version not match!"));
+    } else if (!runActive && buttonReadPending && buttonRead == VersionSource::Adapter) {
+        ui->deviceVersionLineEdit->setText(text);
+    }
+}
+
+// --- the run: transfer and finish ---------------------------------------------------------------------
+
+std::optional<QByteArray> UpdateWidget::EraseParameterOf(int imageSize, bool versionBytesForAllKinds)
+{
+    auto parameter = FirmwareImage::EraseParameter(runKind, imageSize, ui->fileVersionLineEdit->text(), ControllerGenerationR,
+                                                   FileExtension() == QLatin1String("mc_bin"), versionBytesForAllKinds);
+    if (!parameter)
+        FailRun(tr("Error"), tr("File length doesn't match"));
+    return parameter;
+}
+
+void UpdateWidget::StartTransfer(const QString &deviceVersion)
+{
+    WriteDebugLog(1, QStringLiteral("Update File"));
+    const int kind = runKind;
+    if (UpdateTables::IspKinds.Has(kind)) {
+        sentImage = loadedImage;
+        ui->progressBar->setRange(0, sentImage.size());
+        ui->progressBar->setValue(0);
+        ui->functionInfoText->clear();
+        Log(kind == UpdateIsp2 ? QStringLiteral("====Start update ISP(Dravo)====") : QStringLiteral("====Start update ISP===="));
+        sentImage += FirmwareImage::LittleEndian32(quint32(loadedImage.size()));
+        step = Step::Isp;
+        Watch(runTimes.transferWatch);
+        emit PostUpdateByte(sentImage);
+        sentImage.clear();
+        Log(QStringLiteral("====Erase file===="));
+        return;
+    }
+    const QString fileVersion = ui->fileVersionLineEdit->text();
+    if (deviceVersion != NotCheck) {
+        WriteDebugLog(1, QStringLiteral("Check ClientNumber %1 %2").arg(deviceVersion.mid(9, 1), fileVersion.mid(9, 1)));
+        const FirmwareImage::VersionCheck check = FirmwareImage::CheckVersions(kind, deviceVersion, fileVersion);
+        if (!check.passed) {
+            FailRun(tr("Error"), check.message);
+            return;
+        }
+    }
+    sentImage = kind == UpdateDongle ? FirmwareImage::AdapterImage(loadedImage) : loadedImage;
+    // Checked before the hand-over: an image the device cannot take never reaches the router.
+    const auto parameter = EraseParameterOf(sentImage.size(), false);
+    if (!parameter) {
+        sentImage.clear();
+        return;
+    }
+    emit PostUpdateByte(sentImage);
+    ui->functionInfoText->clear();
+    WriteDebugLog(1, QStringLiteral("K:%1").arg(sentImage.size() / 1024));
+    WriteDebugLog(1, QStringLiteral("Erase 1"));
+    step = Step::Erase;
+    Watch(runTimes.watch);
+    SendCommand(QStringLiteral("InitialEraserByte"), *parameter, true);
+    ui->progressBar->setRange(0, sentImage.size());
+    ui->progressBar->setValue(0);
+    Log(QStringLiteral("====Erase====\r\n"));
+    sentImage.clear();
+}
+
+void UpdateWidget::HandleTransferAnswer(UpdateTables::TransferAnswer answer, const QByteArray &data)
+{
+    using UpdateTables::TransferAnswer;
+    if (step != Step::Erase && step != Step::Transfer)
+        return;
+    switch (answer) {
+    case TransferAnswer::Resend:
+        if (step == Step::Erase) {
+            errorTimer->stop();
+            if (quint8(data.at(1)) == 1) {
+                FailRun(tr("Error"), tr("Eraser Error"));
+                return;
+            }
+            Log(QStringLiteral("====Eraser Complete====\r\n"));
+            Log(QStringLiteral("====Start Update====\r\n"));
+            step = Step::Transfer;
+        }
+        Watch(runTimes.transferWatch);
+        return;
+    case TransferAnswer::Next:
+        if (step == Step::Transfer)
+            Watch(runTimes.transferWatch);
+        return;
+    case TransferAnswer::Finished: {
+        if (step != Step::Transfer)
+            return;
+        const bool passed = ByteArrayToHexString(data, false) == QLatin1String("0000000000000000") && !failureReported;
+        EndRun();
+        if (passed) {
+            Log(QStringLiteral("====Success===="));
+            ui->progressBar->setValue(ui->progressBar->maximum());
+            Seams::Information(this, tr("Update"), tr("Update is successful and will reconnected"));
+        } else {
+            Log(QStringLiteral("====Error===="));
+            Seams::Warning(this, tr("Error"), errorText);
+        }
+        emit PostReConnectWithDongle(QString(), QByteArray());
+        return;
+    }
+    case TransferAnswer::None:
+        return;
+    }
+}
+
+void UpdateWidget::GetUpdateDataByteToView(bool isFinish)
+{
+    if (step != Step::Transfer && step != Step::Isp)
+        return;
+    QProgressBar *bar = ui->progressBar;
+    if (!isFinish) {
+        Watch(runTimes.transferWatch);
+        // Single precision and cut, as the steps were always counted; a value past the end is refused
+        // by the bar, which keeps its value.
+        bar->setValue(int(float(bar->value()) + 0.06f * float(bar->maximum())));
+        return;
+    }
+    bar->setValue(bar->maximum());
+    if (step == Step::Isp) {
+        Seams::Pause(runTimes.ispFinishPause);
+        Log(QStringLiteral("====Finish===="));
+        // The node has been reset into its new firmware: nothing more to wait for.
+        EndRun();
+        return;
+    }
+    Log(QStringLiteral("====Finish===="));
+    Watch(runTimes.transferWatch);
+}
+
+void UpdateWidget::GetUpdateFinishState(QByteArray data)
+{
+    if (data.size() < 2 || (step != Step::Erase && step != Step::Transfer && step != Step::Isp && step != Step::Velk))
+        return;
+    const bool passed = data.at(1) == 0;
+    Log(passed ? QStringLiteral("====UPDATE PASS====") : QStringLiteral("====UPDATE NG===="));
+    if (passed)
+        return;
+    if (step == Step::Isp || step == Step::Velk) {
+        FailRun(tr("Error"), errorText);
+        return;
+    }
+    // The target's own verdict comes with its finish answer right behind this; a failure of the
+    // router's (no answer in time) comes alone. Whichever it is, the run ends failed.
+    failureReported = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (runActive && failureReported && (step == Step::Erase || step == Step::Transfer))
+                FailRun(tr("Error"), errorText);
+        },
+        Qt::QueuedConnection);
+}
+
+void UpdateWidget::GetVelkUpdateToView(QString statu, QByteArray data)
+{
+    if (step != Step::Velk)
+        return;
+    QProgressBar *bar = ui->progressBar;
+    Watch(runTimes.transferWatch);
+    if (statu == QLatin1String("Start")) {
+        bar->setValue(0);
+        if (data.size() == 4)
+            bar->setMaximum(int(qMin<quint32>(Frames::ReadBigEndian32(data, 0), 0x7FFFFFFF)));
+        Log(statu);
+        return;
+    }
+    if (statu == QLatin1String("Chunk")) {
+        if (bar->value() < 1)
+            Log(QStringLiteral("Updating..."));
+        if (bar->value() < bar->maximum() - 600)
+            bar->setValue(bar->value() + 600);
+        return;
+    }
+    if (statu == QLatin1String("EXIT")) {
+        bar->setValue(bar->maximum());
+        Log(statu);
+        EndRun();
+        return;
+    }
+    Log(statu);
+    bool progress = false;
+    for (const char *text : velkProgressTexts)
+        progress = progress || statu == QLatin1String(text);
+    if (!progress)
+        FailRun(tr("Error"), QStringLiteral("%1: %2").arg(errorText, statu));
+}
+
+// --- the adapter's own messages ------------------------------------------------------------------------
+
+void UpdateWidget::HandleAdapterMessage(const QByteArray &record)
+{
+    // They re-do the hand-over or the erase of the run under way, and of nothing else.
+    if (!runActive || !RawRun() || (step != Step::Erase && step != Step::Transfer))
+        return;
+    const quint8 command = quint8(record.at(0));
+    if (command == 0x14) {
+        if (quint8(record.at(1)) != 1) {
+            Log(QStringLiteral("====File version error====\r\n"));
+            return;
+        }
+        RestartTransfer();
+        return;
+    }
+    if (command != 0xE6)
+        return;
+    // sentImage is empty after every hand-over: only the kinds without a length check get a layout.
+    const auto parameter = EraseParameterOf(sentImage.size(), true);
+    if (!parameter)
+        return;
+    step = Step::Erase;
+    Watch(runTimes.watch);
+    if (quint8(record.at(2)) != 0) {
+        Seams::Pause(runTimes.resendErasePause);
+        SendCommand(QStringLiteral("InitialEraserByte"), *parameter, true);
+    } else {
+        SendCommand(QStringLiteral("InitialEraserByte"), *parameter, false);
+    }
+}
+
+void UpdateWidget::RestartTransfer()
+{
+    if (runKind == UpdateDongle)
+        sentImage = FirmwareImage::AdapterImage(loadedImage);
+    else
+        sentImage = loadedImage + QByteArray(loadedImage.size() % 8 == 0 ? 16 : 14, '\0');
+    const auto parameter = EraseParameterOf(sentImage.size(), false);
+    if (!parameter) {
+        sentImage.clear();
+        return;
+    }
+    emit PostUpdateByte(sentImage);
+    ui->functionInfoText->clear();
+    step = Step::Erase;
+    Watch(runTimes.watch);
+    SendCommand(QStringLiteral("InitialEraserByte"), *parameter, true);
+    ui->progressBar->setRange(0, sentImage.size());
+    ui->progressBar->setValue(0);
+    Log(QStringLiteral("====Erase====\r\n"));
+    sentImage.clear();
+}
+
+// --- the end of a run ------------------------------------------------------------------------------------
+
+void UpdateWidget::Watch(int ms) { errorTimer->start(ms); }
+
+void UpdateWidget::UpdateTimeOut()
+{
+    errorTimer->stop();
+    if (runActive)
+        FailRun(tr("Error"), errorText);
+}
+
+void UpdateWidget::EndRun()
+{
+    errorTimer->stop();
+    g1g2Timer->stop();
+    if (probeTimer)
+        probeTimer->stop();
+    step = Step::Idle;
+    failureReported = false;
+    UpdatePageReplyPending = false;
+    SetControlsLocked(false);
+}
+
+void UpdateWidget::FailRun(const QString &title, const QString &text)
+{
+    // The run is over before the box shows: what arrives while it is open belongs to no step.
+    EndRun();
+    Seams::Warning(this, title, text);
+}

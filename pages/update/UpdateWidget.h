@@ -3,13 +3,22 @@
 // the device through the adapter or saves an encrypted copy of the file. The tables of kinds,
 // answers and layouts are UpdateTables; the image rules FirmwareImage; the RSA work
 // AlgorithmEncDec; the last path "path.dat" LastPathFile.
+//
+// An update run is a sequence of steps, each waiting for one answer with a time limit: the probe,
+// the G1G2 question, the device version (the adapter's main code for the adapter), the erase, and
+// the transfer, which the router drives and the page watches. An answer counts only while the step
+// that asked for it waits; the kind radios, the file line and the buttons stay locked until the run
+// ends with the finish, an error or a time-out.
 
 #include "BaseContentWidgets.h"
+#include "UpdateTables.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 class QRadioButton;
+class QTimer;
 
 namespace Ui { class UpdateWidget; }
 
@@ -37,11 +46,18 @@ public:
     static QString BytesToVersionText(const QByteArray &bytes);
     // The "Encrypt" mode: the loaded image as an encrypted ".m2_bin" or an adapter image ".dg_bin".
     void EncryptFile();
+    // The end of the start steps: the Velk hand-over, the transfer, the version read or the encryption.
+    void StartUpdateAfterCheck();
+    // Reads the device's version before the transfer.
+    void ReadDeviceVersion();
+    // Compares the versions, hands the image to the router and sends the erase.
+    void StartTransfer(const QString &deviceVersion);
 
     // What the page holds (for tests and the run).
     QByteArray LoadedImage() const { return loadedImage; }
-    // A run holds the start button, the kind radios, the mode and the file line until it ends.
     bool RunActive() const { return runActive; }
+    // How long the steps wait (tests shorten them).
+    void SetRunTimes(const UpdateTables::RunTimes &times) { runTimes = times; }
 
 signals:
     void PostUpdateByte(QByteArray byte);
@@ -49,15 +65,33 @@ signals:
 
 public slots:
     void GetResoveByte(QByteArray byte) override;
+    void ReadFWVersionClicked(bool isChecked);
+    void StartClicked(bool isChecked);
     void GetUpdateDataByteToView(bool isFinish) override;
-    void GetVelkUpdateToView(QString statu, QByteArray data);
+    void UpdateTimeOut();
+    void CheckTimeOut();
     void GetDongleFWByte(QByteArray byte) override;
+    void GetVelkUpdateToView(QString statu, QByteArray data);
     void GetUpdateFinishState(QByteArray data) override;
+    void Check10FTimeout();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The step of a run that is waiting.
+    enum class Step {
+        Idle,
+        Probe,      // "Initial10FByte", probeTimer
+        G1G2,       // "InitialAskG1G2", g1g2Timer
+        MainCode,   // the adapter's main-code version, errorTimer
+        Version,    // the device's version, errorTimer
+        Erase,      // the erase answer, errorTimer
+        Transfer,   // the router sends the image frames; errorTimer watches
+        Isp,        // the router runs the in-system programming; errorTimer watches
+        Velk,       // the router runs the display update; errorTimer watches
+    };
+
     QList<QRadioButton *> DeviceRadios() const;
     // The kind a radio stands for (BMSRadio by its label).
     int KindOfRadio(const QRadioButton *radio) const;
@@ -67,8 +101,40 @@ private:
     void SetControlsLocked(bool locked);
     void Log(const QString &text);
 
+    // Refuses a start that cannot succeed, with a message; nothing has been sent then.
+    bool StartRefused();
+    void AfterProbe();
+    // What the page receives, by kind of record.
+    void HandleAnswer(const UpdateTables::AnswerRow &row, const QByteArray &data);
+    void HandleTransferAnswer(UpdateTables::TransferAnswer answer, const QByteArray &data);
+    void HandleAdapterMessage(const QByteArray &record);
+    // The hand-over and erase that the adapter's 0x14 message asks for.
+    void RestartTransfer();
+    // The erase parameter of the current image, or a message and the end of the run.
+    std::optional<QByteArray> EraseParameterOf(int imageSize, bool versionBytesForAllKinds);
+    bool RawRun() const;
+    QString FileExtension() const;
+    // (Re)starts errorTimer as the watch of the step with its message.
+    void Watch(int ms);
+    // Ends the run: timers stopped, the pending G1G2 flag cleared, the controls free again.
+    void EndRun();
+    // Ends the run with a warning box.
+    void FailRun(const QString &title, const QString &text);
+
     Ui::UpdateWidget *ui;
     QByteArray loadedImage;
     QByteArray sentImage;
+    QString errorText;
+    QTimer *errorTimer = nullptr;
+    QTimer *g1g2Timer = nullptr;
+    QTimer *probeTimer = nullptr;
+    UpdateTables::RunTimes runTimes;
+    Step step = Step::Idle;
+    int runKind = 0;
     bool runActive = false;
+    // The router reported a failure of a raw transfer; the target's finish answer may follow.
+    bool failureReported = false;
+    // The version answer that "Read firmware version" asked for; shown when it comes.
+    bool buttonReadPending = false;
+    UpdateTables::VersionSource buttonRead = UpdateTables::VersionSource::Controller;
 };

@@ -222,6 +222,87 @@ private slots:
         QCOMPARE(out.mid(length - 4, 2), QByteArray::fromHex("EA90"));
         QCOMPARE(wordSum(out), quint16(0x0002));
     }
+    // The erase parameter: device code, layout code, hardware type and client number, sub-code.
+    void eraseParameter_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("generationR");
+        QTest::addColumn<bool>("mcBin");
+        QTest::addColumn<bool>("allKinds");
+        QTest::addColumn<QByteArray>("parameter");   // "refused": no parameter
+        const QString v = "AB.CD.EF.GH";
+        QTest::newRow("controller mc_bin of 112 KiB") << 0 << 114688 << v << false << true << false << QByteArray::fromHex("050041424700");
+        QTest::newRow("the same as bin") << 0 << 114688 << v << false << false << false << QByteArray::fromHex("051041424700");
+        QTest::newRow("28 KiB") << 0 << 28672 << v << false << false << false << QByteArray::fromHex("052041424700");
+        QTest::newRow("84 KiB, last byte") << 0 << 87039 << v << false << false << false << QByteArray::fromHex("053041424700");
+        QTest::newRow("generation R, 40961 bytes") << 0 << 40961 << v << true << false << false << QByteArray::fromHex("052041424700");
+        QTest::newRow("generation R, 42000 bytes") << 0 << 42000 << v << true << false << false << QByteArray("refused");
+        QTest::newRow("generation R, 232 KiB mc_bin") << 0 << 237568 << v << true << true << false << QByteArray::fromHex("050041424700");
+        QTest::newRow("generation R size without R") << 0 << 40961 << v << false << false << false << QByteArray("refused");
+        QTest::newRow("battery, any size") << 1 << 5 << v << false << false << false << QByteArray::fromHex("450000000001");
+        QTest::newRow("second battery") << 13 << 123456 << v << true << false << false << QByteArray::fromHex("850000000001");
+        QTest::newRow("old battery") << 10 << 77 << v << false << false << false << QByteArray::fromHex("150000000001");
+        QTest::newRow("display") << 4 << 9 << v << false << false << false << QByteArray::fromHex("750000000000");
+        QTest::newRow("other node") << 5 << 9 << v << false << false << false << QByteArray::fromHex("850000000000");
+        QTest::newRow("Q4Q") << 6 << 9 << v << false << false << false << QByteArray::fromHex("950000000000");
+        QTest::newRow("BLE fits: no version bytes") << 3 << 40960 << v << true << false << false << QByteArray::fromHex("550000000003");
+        QTest::newRow("BLE does not fit") << 3 << 1000 << v << true << false << false << QByteArray("refused");
+        QTest::newRow("adapter image of 32 KiB") << 2 << 32768 << "UN.02.01.05" << false << false << false << QByteArray::fromHex("2520554E3002");
+        QTest::newRow("adapter image of 40000: layout 0") << 2 << 40000 << "UN.02.01.05" << false << false << false << QByteArray::fromHex("2500554E3002");
+        QTest::newRow("a short version: no check, no bytes") << 0 << 5 << "AB.CD.EF.G" << false << false << false << QByteArray::fromHex("050000000000");
+        QTest::newRow("no version") << 0 << 5 << "" << true << false << false << QByteArray::fromHex("050000000000");
+        QTest::newRow("adapter asks again: battery gets its version bytes") << 1 << 0 << v << false << false << true << QByteArray::fromHex("450041424701");
+        QTest::newRow("adapter asks again: controller with nothing handed over") << 0 << 0 << v << false << false << true << QByteArray("refused");
+        QTest::newRow("adapter asks again: a fitting size") << 3 << 30000 << v << false << false << true << QByteArray::fromHex("552041424703");
+    }
+    void eraseParameter()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, size);
+        QFETCH(QString, version);
+        QFETCH(bool, generationR);
+        QFETCH(bool, mcBin);
+        QFETCH(bool, allKinds);
+        QFETCH(QByteArray, parameter);
+        const auto p = FirmwareImage::EraseParameter(kind, size, version, generationR, mcBin, allKinds);
+        QCOMPARE(p.value_or("refused").toHex(' '), parameter == "refused" ? QByteArray("refused").toHex(' ') : parameter.toHex(' '));
+    }
+
+    // The version comparison before a transfer and its message.
+    void versionCheck_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("passed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same type and client") << 3 << "AB.CD.EF.1H" << "AB.XX.YY.1Z" << true << "";
+        QTest::newRow("BLE, another client") << 3 << "AB.CD.EF.1H" << "AB.CD.EF.2H" << false << "Client number error! ";
+        QTest::newRow("another hardware type") << 0 << "AB.CD.EF.1H" << "AC.CD.EF.1H" << false << "Hw Type not match! ";
+        QTest::newRow("both") << 0 << "AB.CD.EF.1H" << "XB.CD.EF.2H" << false << "Client number error! Hw Type not match! ";
+        QTest::newRow("controller, device client A") << 0 << "ZZ.CD.EF.AH" << "AB.CD.EF.2H" << true << "";
+        QTest::newRow("controller, file client 0") << 0 << "ZZ.CD.EF.2H" << "AB.CD.EF.0H" << true << "";
+        QTest::newRow("BLE, client A does not help") << 3 << "AB.CD.EF.AH" << "AB.CD.EF.2H" << false << "Client number error! ";
+        QTest::newRow("display: never compared") << 4 << "00.00.00.00" << "ZZ.ZZ.ZZ.ZZ" << true << "";
+        QTest::newRow("Q4Q: never compared") << 6 << "AB.CD.EF.1H" << "XY.CD.EF.2H" << true << "";
+        QTest::newRow("battery without a version") << 1 << "" << "AB.CD.EF.1H" << true << "";
+        QTest::newRow("a short device version") << 3 << "AB.CD" << "AB.CD.EF.1H" << false << "Client number error! ";
+        QTest::newRow("no device version at all") << 3 << "" << "AB.CD.EF.1H" << false << "Client number error! Hw Type not match! ";
+        QTest::newRow("no file version at all") << 0 << "AB.CD.EF.1H" << "" << false << "Client number error! Hw Type not match! ";
+    }
+    void versionCheck()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, device);
+        QFETCH(QString, file);
+        QFETCH(bool, passed);
+        QFETCH(QString, message);
+        const FirmwareImage::VersionCheck check = FirmwareImage::CheckVersions(kind, device, file);
+        QCOMPARE(check.passed, passed);
+        QCOMPARE(check.message, message);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFirmwareImage)
