@@ -1,0 +1,142 @@
+#pragma once
+// The bench of the update page's end-to-end tests: the whole program (main window, adapter facade,
+// protocol object on its worker thread, real serial-port code) connected to the simulated demo bike
+// with the transfer targets of the simulator, driven through the update page as a technician would:
+// choose a kind, load a file, press Start.
+
+#include "AnimationContent.h"
+#include "DialogScripts.h"
+#include "Dongle.h"
+#include "InstallationFile.h"
+#include "MainWindow.h"
+#include "OptionsFile.h"
+#include "SerialSettings.h"
+#include "SimFixture.h"
+#include "TempWorkDir.h"
+#include "UpdateWidget.h"
+
+#include <QAction>
+#include <QParallelAnimationGroup>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace updatesim {
+
+// Made-up values of the test installation file (tests/support/InstallationFile.h).
+inline const QByteArray MakerTag = "TAGT";
+inline const QByteArray DisplayStart = QByteArray::fromHex("1112131415161718");
+inline const QByteArray DisplayEnd = QByteArray::fromHex("2122232425262728");
+
+inline const QString SuccessBox = QStringLiteral("Update is successful and will reconnected");
+
+// An image of n bytes with a version's 8 bytes at an offset.
+inline QByteArray Image(int n, int versionAt = -1, const QByteArray &version = "01020315")
+{
+    QByteArray b(n, '\0');
+    quint32 x = quint32(n) * 2654435761u;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = char(x >> 16);
+    }
+    if (versionAt >= 0)
+        b.replace(versionAt, 8, version);
+    return b;
+}
+
+class Bench
+{
+public:
+    testsupport::TempWorkDir wd;
+    std::unique_ptr<testsupport::SimFixture> f;
+    std::unique_ptr<MainWindow> w;
+    UpdateWidget *page = nullptr;
+    testsupport::BoxRecorder boxes;
+
+    // The simulator, the installation (level 1, the simulator's port, the test key pair), the stored
+    // connection settings and the options file; then the program.
+    bool Build(sim::Generation generation, const QList<int> &flags = {})
+    {
+        f = std::make_unique<testsupport::SimFixture>(generation, testsupport::SimFixture::DemoScenarioPath());
+        if (!f->ok()) {
+            qWarning().noquote() << f->error();
+            return false;
+        }
+        const QString ini = wd.filePath(QStringLiteral("torvane.ini"));
+        if (!testsupport::LoadSettings(ini, testsupport::Installation(1, f->portName())) || !testsupport::WriteKeyPair(ini))
+            return false;
+        SerialInfoStruct s;
+        s.portName = f->portName();
+        s.baudRate = 115200;
+        s.dataBits = 8;
+        s.stopBits = 1;
+        s.canBaudCode = QByteArray(1, '\x03');
+        if (!SaveSerialSetting(s))
+            return false;
+        if (!flags.isEmpty()) {
+            OptionsFile::Flags o{};
+            for (int i : flags)
+                o[i] = true;
+            if (!OptionsFile::Write(o))
+                return false;
+        }
+        w = std::make_unique<MainWindow>();
+        w->resize(1600, 1000);
+        w->show();
+        page = w->findChild<UpdateWidget *>();
+        return page && QTest::qWaitForWindowExposed(w.get());
+    }
+
+    QAction *Action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
+    bool Connected() const { return Action("actionDisconnect")->isEnabled(); }
+    bool Disconnected() const { return Action("actionConnect")->isEnabled() && !Connected(); }
+
+    // Connect from the toolbar; the old adapter answers the probe, the new one is taken after it.
+    bool Connect()
+    {
+        if (!QTest::qWaitFor([this] { return Action("actionConnect")->isEnabled(); }, 8000))
+            return false;
+        Action("actionConnect")->trigger();
+        const QString wanted = f->sim().generation() == sim::Generation::New ? QStringLiteral("New Dongle")
+                                                                               : QStringLiteral("Old Dongle");
+        if (!QTest::qWaitFor([&] { return Connected() && w->GetDongle()->GetProtocalName() == wanted; }, 8000))
+            return false;
+        // The page stack slides in; its end is not waited for.
+        for (auto *g : w->findChildren<QParallelAnimationGroup *>())
+            g->setCurrentTime(g->duration());
+        for (auto *a : w->findChildren<QPropertyAnimation *>())
+            a->setCurrentTime(a->duration());
+        return true;
+    }
+
+    template <typename T = QWidget> T *Get(const char *name) const { return page->findChild<T *>(QLatin1String(name)); }
+
+    // A click on the radio's indicator.
+    void Choose(const char *radio) const
+    {
+        QWidget *r = Get(radio);
+        QTest::mouseClick(r, Qt::LeftButton, Qt::NoModifier, QPoint(6, r->height() / 2));
+    }
+    bool Load(const QString &name, const QByteArray &content)
+    {
+        if (!wd.write(name, content))
+            return false;
+        testsupport::FileDialogScript dialogs({wd.filePath(name)});
+        QTest::mousePress(Get("fileLine"), Qt::LeftButton);
+        return dialogs.requests.size() == 1 && !page->LoadedImage().isEmpty();
+    }
+    void Start() const { QTest::mouseClick(Get("StartUpdateBtn"), Qt::LeftButton); }
+    QString Log() const { return Get<QTextEdit>("functionInfoText")->toPlainText(); }
+    // The run has ended (finish, error or time-out).
+    bool WaitEnd(int ms) const
+    {
+        return QTest::qWaitFor([this] { return !page->RunActive(); }, ms);
+    }
+};
+
+} // namespace updatesim

@@ -1,0 +1,52 @@
+// Pictures of the whole program on the update page while a firmware update of the motor
+// controller runs against the simulated demo bike, and after it: for looking at the page, not a
+// test (nothing is compared or committed). The success box is recorded, not shown.
+//
+//   update_screenshot <out-prefix>      writes <out-prefix>-during.png and <out-prefix>-after.png
+//
+// Run it under Xvfb: xvfb-run -a -s "-screen 0 1600x1000x24" build/tests/pages/update/update_screenshot /tmp/update
+
+#include "AlgorithmEncDec.h"
+#include "RawTarget.h"
+#include "UpdateSimSupport.h"
+
+#include <QApplication>
+#include <QProgressBar>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: update_screenshot <out-prefix>");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    updatesim::Bench b;
+    if (!b.Build(sim::Generation::New) || !b.Connect()) {
+        qWarning("no connection to the simulator");
+        return 1;
+    }
+    // A generation-R controller image of 160 KiB, encrypted as the G1G2 controller wants it.
+    const QByteArray plain = updatesim::Image(163840, 163808);
+    QByteArray file;
+    AlgorithmEncDec rsa;
+    if (!rsa.LoadPublicKey() || !rsa.EncryptImage(plain, &file))
+        return 1;
+    auto target = std::make_shared<sim::RawTarget>(sim::Generation::New, 0);
+    target->SetExpectedImage(plain);
+    b.f->sim().AddTransferTarget(target);
+    b.Choose("MCURadio");
+    if (!b.Load(QStringLiteral("motor_01020315.m2_bin"), file))
+        return 1;
+    b.Start();
+    auto *bar = b.Get<QProgressBar>("progressBar");
+    if (!QTest::qWaitFor([&] { return bar->maximum() > 100 && bar->value() >= bar->maximum() * 4 / 10; }, 60000))
+        qWarning("the transfer did not get under way");
+    b.w->grab().save(out + QStringLiteral("-during.png"));
+    if (!b.WaitEnd(120000))
+        qWarning("the run did not end");
+    QTest::qWait(200);
+    b.w->grab().save(out + QStringLiteral("-after.png"));
+    qInfo().noquote() << "boxes:" << b.boxes.Texts() << "target passed:" << target->Passed();
+    return 0;
+}
