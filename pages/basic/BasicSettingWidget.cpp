@@ -221,16 +221,12 @@ void BasicSettingWidget::BikeSettingReadClicked(bool)
 
 void BasicSettingWidget::MotorSettingClicked(bool)
 {
-    // The parameter requests carry the motor guard: without it nothing of A2 is asked.
-    if (!InstallSettings::Instance().Require(GuardSetting(Guard::Motor))) {
-        CommandSettings::ReportMissing(this, GuardSetting(Guard::Motor));
-        return;
-    }
     versionQueryPending = false;
     Send(QStringLiteral("Initial10FByte"));
     Seams::Pause(CommandPauseMs);
     SendList(SpecOf(A2).readList);
     // A running auto-learn counts its stages in the chain's step and reads Kt and Ke at its end.
+    // The parameter requests carry the motor guard: without it they are left out and named.
     if (!autolearnActive) {
         autolearnStep = 2;
         SendMotorParameterRequest(ParameterLs);
@@ -251,10 +247,6 @@ void BasicSettingWidget::AutolearnReadClicked(bool)
 
 void BasicSettingWidget::ReadAllGroups()
 {
-    if (!InstallSettings::Instance().Require(GuardSetting(Guard::Motor))) {
-        CommandSettings::ReportMissing(this, GuardSetting(Guard::Motor));
-        return;
-    }
     loaded = true;
     unitPending = true;
     assistSettingPending = true;
@@ -265,10 +257,12 @@ void BasicSettingWidget::ReadAllGroups()
     Seams::Pause(CommandPauseMs);
     SendList(SpecOf(A1).readList);
     SendList(SpecOf(A2).readList);
+    // Without the motor guard only the motor-parameter requests stay out (named once); every other
+    // group is still read.
     if (!autolearnActive) {
         autolearnStep = 2;
-        SendMotorParameterRequest(ParameterLs);
-        Seams::Pause(CommandPauseMs);
+        if (SendMotorParameterRequest(ParameterLs))
+            Seams::Pause(CommandPauseMs);
     }
     for (Group group : {A3, A4, A5, A6})
         SendList(SpecOf(group).readList);

@@ -180,8 +180,9 @@ private slots:
         QTest::newRow("general, A1") << "write_general" << "BikeSettingWriteClicked" << "guards/write_general";
         QTest::newRow("general, A2 still goes") << "write_general" << "MotorSettingWriteClicked" << "";
         QTest::newRow("motor, A2") << "write_motor" << "MotorSettingWriteClicked" << "guards/write_motor";
-        QTest::newRow("motor, A2 read") << "write_motor" << "MotorSettingClicked" << "guards/write_motor";
-        QTest::newRow("motor, read all") << "write_motor" << "ReadAllGroups" << "guards/write_motor";
+        // Reads leave out only the motor-parameter requests that carry the guard.
+        QTest::newRow("motor, A2 read, rest still read") << "write_motor" << "MotorSettingClicked" << "guards/write_motor";
+        QTest::newRow("motor, read all, rest still read") << "write_motor" << "ReadAllGroups" << "guards/write_motor";
         QTest::newRow("general, write all") << "write_general" << "WriteAllGroups" << "guards/write_general";
         QTest::newRow("motor, write all") << "write_motor" << "WriteAllGroups" << "guards/write_motor";
         QTest::newRow("general, odometer") << "write_general" << "BikeODOWriteClicked" << "guards/write_general";
@@ -207,7 +208,13 @@ private slots:
             QVERIFY(rig.boxes.boxes.isEmpty());
             return;
         }
-        QCOMPARE(rig.sent, QStringList());
+        if (QString(QTest::currentDataTag()).endsWith("rest still read")) {
+            QVERIFY(rig.sent.size() > 1);
+            for (const QString &frame : rig.sent)
+                QVERIFY2(!frame.startsWith(QLatin1String("InitialRWMOTORParameter")), qPrintable(frame));
+        } else {
+            QCOMPARE(rig.sent, QStringList());
+        }
         QCOMPARE(rig.titles(), QStringList{"Error"});
         QVERIFY2(rig.boxes.boxes[0].text.contains(setting), qPrintable(rig.boxes.boxes[0].text));
     }
