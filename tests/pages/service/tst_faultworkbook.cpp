@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using servicetest::ReadWorkbook;
@@ -86,20 +87,33 @@ private slots:
         QCOMPARE(Entries(wd.path()), QStringList{"taken.xlsx"});
     }
 
+    // A folder the user may not write into. Root writes anywhere, so the save runs in a child
+    // process that drops to an unprivileged user first; the folder is made readable for it.
     void readOnlyFolder()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders; failureLeavesNothing covers the failure road");
         testsupport::TempWorkDir wd;
         QVERIFY(QDir(wd.path()).mkdir("Fault"));
         const QString folder = wd.filePath("Fault");
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        FaultWorkbook book;
-        book.SetCell(1, 1, "Time");
-        QString error;
-        const bool saved = book.SaveAs(folder + "/book.xlsx", &error);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QVERIFY(!saved);
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(wd.path(), readOnly | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(folder, readOnly));
+        const pid_t child = fork();
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(2);
+            FaultWorkbook book;
+            book.SetCell(1, 1, "Time");
+            QString error;
+            const bool saved = book.SaveAs(folder + "/book.xlsx", &error);
+            _exit(!saved && !error.isEmpty() ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0); // 1: saved or no reason given; 2: could not drop to another user
         QCOMPARE(Entries(folder), QStringList());
     }
 };
