@@ -12,8 +12,24 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QVector>
 
 namespace {
+enum class Slot { Basic, Update, Service, Assistance, Riding };
+
+// The pages a level puts into the stack, index 0 first.
+QVector<Slot> stackedAt(int level)
+{
+    switch (level) {
+    case 0:
+        return {Slot::Basic, Slot::Assistance, Slot::Riding, Slot::Update, Slot::Service};
+    case 1:
+        return {Slot::Update, Slot::Service};
+    default:
+        return {};
+    }
+}
+
 template <typename Page>
 Page *makePage(const std::function<Page *(QWidget *)> &factory, QWidget *parent)
 {
@@ -44,27 +60,31 @@ void AnimationContent::Init()
 
     geometryAnimation = new QPropertyAnimation(stack, "geometry", this);
 
-    basicSettingWidget = makePage(pageFactory.basic, this);
+    // A page that the level stacks is made inside the stack at once: moving a finished page into it
+    // would restyle every widget of the page once more under the window's style sheets, the largest
+    // single cost of start-up. The others are children of this widget.
+    const QVector<Slot> stacked = stackedAt(PermissionLevel);
+    const auto parentOf = [&](Slot slot) { return stacked.contains(slot) ? static_cast<QWidget *>(stack) : this; };
+    basicSettingWidget = makePage(pageFactory.basic, parentOf(Slot::Basic));
     parametersWidget = makePage(pageFactory.parameters, this);
-    updateWidget = makePage(pageFactory.update, this);
-    serviceWidget = makePage(pageFactory.service, this);
-    bikeAssistanceWidget = makePage(pageFactory.assistance, this);
-    ridingFeelingWidget = makePage(pageFactory.riding, this);
+    updateWidget = makePage(pageFactory.update, parentOf(Slot::Update));
+    serviceWidget = makePage(pageFactory.service, parentOf(Slot::Service));
+    bikeAssistanceWidget = makePage(pageFactory.assistance, parentOf(Slot::Assistance));
+    ridingFeelingWidget = makePage(pageFactory.riding, parentOf(Slot::Riding));
 
     for (QWidget *page : {static_cast<QWidget *>(basicSettingWidget), static_cast<QWidget *>(parametersWidget),
                           static_cast<QWidget *>(updateWidget), static_cast<QWidget *>(serviceWidget),
                           static_cast<QWidget *>(bikeAssistanceWidget), static_cast<QWidget *>(ridingFeelingWidget)})
         page->hide();
 
-    if (PermissionLevel == 0) {
-        stack->addWidget(basicSettingWidget);
-        stack->addWidget(bikeAssistanceWidget);
-        stack->addWidget(ridingFeelingWidget);
-        stack->addWidget(updateWidget);
-        stack->addWidget(serviceWidget);
-    } else if (PermissionLevel == 1) {
-        stack->addWidget(updateWidget);
-        stack->addWidget(serviceWidget);
+    for (Slot slot : stacked) {
+        switch (slot) {
+        case Slot::Basic: stack->addWidget(basicSettingWidget); break;
+        case Slot::Update: stack->addWidget(updateWidget); break;
+        case Slot::Service: stack->addWidget(serviceWidget); break;
+        case Slot::Assistance: stack->addWidget(bikeAssistanceWidget); break;
+        case Slot::Riding: stack->addWidget(ridingFeelingWidget); break;
+        }
     }
     stack->setCurrentIndex(0);
 }
