@@ -1,5 +1,7 @@
 #include "InnerServiceForm.h"
 
+#include "FileIcon.h"
+
 #include "SpecLineEdit.h"
 
 #include <QCheckBox>
@@ -191,9 +193,8 @@ void InnerServiceForm::setupUi(QWidget *page)
     };
     auto iconButton = [&](QWidget *parent, const char *name, const char *icon) {
         QPushButton *b = button(parent, name);
-        QIcon i;
-        i.addFile(QString::fromLatin1(icon), QSize(), QIcon::Normal, QIcon::Off);
-        b->setIcon(i);
+        // Read when first drawn: the 512 x 512 images are shown at 40 x 40 only.
+        b->setIcon(FileIcon::FromFile(QString::fromLatin1(icon)));
         b->setIconSize(QSize(40, 40));
         b->setFlat(true);
         return b;
