@@ -2,7 +2,7 @@
 // The entry function's steps, split so that a test can run the start-up sequence
 // without the event loop's 5.5 seconds:
 //
-//   PrepareProcess()     steps 1-3, before the application object exists
+//   PrepareProcess()     steps 1-3 and the OpenGL setting, before the application object exists
 //   AddPluginFolders()   step 5
 //   StartupSequence      steps 6-9 (constructor) and 10 (Start); its destructor is step 11
 
@@ -15,8 +15,14 @@ class QSequentialAnimationGroup;
 
 namespace Startup {
 
-// High-DPI scaling for the process: the environment variable, the attribute, the rounding policy.
+// High-DPI scaling for the process: the environment variable, the attribute, the rounding policy;
+// and no OpenGL integration for the X platform (KeepOpenGLUnloaded).
 void PrepareProcess();
+
+// Nothing in the program draws with OpenGL, yet Qt's X platform loads its GL integration at start,
+// and with it the system's OpenGL driver (some 50 MB resident with a software renderer). Sets
+// QT_XCB_GL_INTEGRATION to "none" unless the user has set it: an explicit setting wins.
+void KeepOpenGLUnloaded();
 
 // The plug-in folders "imageformats", "platforms" and "iconengines" beside the program, where a
 // Windows installation keeps them; never the working directory, from which loading libraries is

@@ -1,5 +1,6 @@
-// The entry function's steps: the process set-up before the application exists, the plug-in
-// folders, and the end state of the fade sequence without waiting its 5.5 seconds.
+// The entry function's steps: the process set-up before the application exists (high-DPI scaling,
+// no OpenGL integration unless the user chose one), the plug-in folders, and the end state of the
+// fade sequence without waiting its 5.5 seconds.
 #include "Globals.h"
 #include "InstallSettings.h"
 #include "AnimationContent.h"
@@ -28,6 +29,39 @@ private slots:
         InstallSettings::Instance().Load(QStringLiteral("/nonexistent/torvane.ini"));
     }
     void init() { ResetProcessValues(); }
+
+    // The X platform gets no OpenGL integration unless the user chose one (an empty value too).
+    void openGLIntegration_data()
+    {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("unset") << false << QByteArray() << QByteArray("none");
+        QTest::newRow("user's glx") << true << QByteArray("xcb_glx") << QByteArray("xcb_glx");
+        QTest::newRow("user's egl") << true << QByteArray("xcb_egl") << QByteArray("xcb_egl");
+        QTest::newRow("user's empty value") << true << QByteArray("") << QByteArray("");
+    }
+    void openGLIntegration()
+    {
+        QFETCH(bool, set);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, after);
+        const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
+        const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+        if (set)
+            qputenv("QT_XCB_GL_INTEGRATION", value);
+        else
+            qunsetenv("QT_XCB_GL_INTEGRATION");
+        Startup::KeepOpenGLUnloaded();
+        const QByteArray result = qgetenv("QT_XCB_GL_INTEGRATION");
+        const bool resultSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+        if (wasSet)
+            qputenv("QT_XCB_GL_INTEGRATION", before);
+        else
+            qunsetenv("QT_XCB_GL_INTEGRATION");
+        QVERIFY(resultSet);
+        QCOMPARE(result, after);
+    }
 
     void sequenceEndState()
     {
@@ -159,12 +193,18 @@ int main(int argc, char *argv[])
 {
     // The process set-up runs before the application object, whatever the variable held before.
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "0");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
     Startup::PrepareProcess();
     const QByteArray scale = qgetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    const QByteArray gl = qgetenv("QT_XCB_GL_INTEGRATION");
     QApplication app(argc, argv);
     if (scale != "1" || !QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling)
         || QGuiApplication::highDpiScaleFactorRoundingPolicy() != Qt::HighDpiScaleFactorRoundingPolicy::Floor) {
         qCritical("PrepareProcess did not set up high-DPI scaling");
+        return 1;
+    }
+    if (gl != "none") {
+        qCritical("PrepareProcess left the X platform's OpenGL integration on");
         return 1;
     }
     TestStartup t;
