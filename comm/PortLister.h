@@ -3,8 +3,11 @@
 // symlinks and, without udev, often the USB serial numbers; the installation settings name such
 // ports with their serial numbers, and the scanner sees both.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 struct PortEntry {
     QString name;            // what the settings dialog shows and stores (e.g. COM3, ttyUSB0)
@@ -27,8 +30,40 @@ public:
 };
 
 // The system's ports (QSerialPortInfo) followed by the installation's extra ports that exist.
+//
+// Listing the system's ports reads the device database record of every terminal device: some 16 ms
+// of CPU on a machine with 68 of them, once a second for as long as the program runs. So the
+// system's part is listed again only when the device folder says it may have changed (an entry
+// added, removed or re-created: names, inode numbers and change times of its entries), for a while
+// after any change (the database fills in a new port's serial number a moment after its node
+// appears), and at least every RefreshMs. The extra ports are checked on every cycle.
 class SystemPortLister : public PortLister
 {
 public:
+    using Listing = std::function<QList<PortEntry>()>;
+    using Clock = std::function<qint64()>;   // milliseconds, monotonic
+
+    static constexpr qint64 SettleMs = 5000;
+    static constexpr qint64 RefreshMs = 10000;
+
+    // QSerialPortInfo and "/dev" (on a system without such a folder every cycle lists).
+    SystemPortLister();
+    // The listing, the folder that tells of changes, and the clock (tests).
+    SystemPortLister(Listing listing, QString deviceFolder, Clock clock);
+
+    // Scanner thread only.
     QList<PortEntry> AvailablePorts() const override;
+
+private:
+    QList<PortEntry> SystemPorts() const;
+    QByteArray FolderSignature() const;
+
+    Listing listing;
+    QString deviceFolder;
+    Clock clock;
+    mutable bool listed = false;
+    mutable QByteArray signature;
+    mutable QList<PortEntry> systemPorts;
+    mutable qint64 lastChangeMs = 0;
+    mutable qint64 lastListingMs = 0;
 };

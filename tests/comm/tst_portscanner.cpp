@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 
@@ -50,6 +51,63 @@ class TestPortScanner : public QObject
     Q_OBJECT
 private slots:
     void init() { ResetProcessValues(); }
+
+    // The system's listing runs when the device folder changed, for a while after a change, and at
+    // least every RefreshMs; otherwise the last one is reused. Steps: time (ms), what happens to
+    // the folder before the cycle ("" nothing, "+name" a new entry, "-name" one removed, "~name"
+    // one removed and made again), and whether the cycle lists.
+    void systemListingOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QList<bool>>("lists");
+        constexpr qint64 S = SystemPortLister::SettleMs;
+        constexpr qint64 R = SystemPortLister::RefreshMs;
+        QTest::newRow("quiet folder") << QList<qint64>{0, 1000, S - 1, S, S + 2000}
+                                      << QStringList{"", "", "", "", ""} << QList<bool>{true, true, true, false, false};
+        QTest::newRow("refresh") << QList<qint64>{0, S - 1, S, S - 1 + R - 1, S - 1 + R, S - 1 + R + 1000}
+                                 << QStringList{"", "", "", "", "", ""} << QList<bool>{true, true, false, false, true, false};
+        QTest::newRow("port plugged") << QList<qint64>{0, S - 1, S + 1000, S + 2000, S + 3000, 2 * S + 1999, 2 * S + 2000}
+                                      << QStringList{"", "", "", "+ttyUSB0", "", "", ""}
+                                      << QList<bool>{true, true, false, true, true, true, false};
+        QTest::newRow("port unplugged") << QList<qint64>{0, S - 1, S + 1000, S + 2000}
+                                        << QStringList{"+ttyUSB0", "", "", "-ttyUSB0"} << QList<bool>{true, true, false, true};
+        QTest::newRow("node made again") << QList<qint64>{0, S - 1, S + 1000, S + 2000}
+                                         << QStringList{"+ttyUSB0", "", "", "~ttyUSB0"} << QList<bool>{true, true, false, true};
+    }
+    void systemListingOnlyWhenNeeded()
+    {
+        QFETCH(QList<qint64>, times);
+        QFETCH(QStringList, changes);
+        QFETCH(QList<bool>, lists);
+        QTemporaryDir dev;
+        QVERIFY(dev.isValid());
+        QVERIFY(QFile(dev.filePath("tty0")).open(QIODevice::WriteOnly));
+        int listings = 0;
+        qint64 now = 0;
+        SystemPortLister lister([&listings] { return QList<PortEntry>{{QString("ttyS%1").arg(++listings), QString(), QString()}}; },
+                                dev.path(), [&now] { return now; });
+        for (int i = 0; i < times.size(); ++i) {
+            now = times[i];
+            const QString change = changes[i];
+            const QString path = dev.filePath(change.mid(1));
+            if (change.startsWith('+') || change.startsWith('~')) {
+                if (change.startsWith('~')) {
+                    QVERIFY(QFile::remove(path));
+                    QTest::qSleep(5);   // another change time for the new node
+                }
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            } else if (change.startsWith('-')) {
+                QVERIFY(QFile::remove(path));
+            }
+            const int before = listings;
+            const QList<PortEntry> ports = lister.AvailablePorts();
+            QVERIFY2((listings > before) == lists[i], qPrintable(QString("step %1 at %2 ms").arg(i).arg(now)));
+            // Always the latest listing's result.
+            QCOMPARE(ports.value(0).name, QString("ttyS%1").arg(listings));
+        }
+    }
 
     // One cycle: ports, filter and chosen port -> the list reported (absent: none) and whether an error came.
     void cycle_data()
