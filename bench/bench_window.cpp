@@ -1,0 +1,614 @@
+// The whole program at work against the simulated bike: the window built as the entry function
+// builds it (user level 0, all five pages), connected to torvane-sim running as a process of its
+// own, so that the CPU time and memory measured here are the program's alone.
+//
+// Tasks (--task, repeatable; default all of them in this order):
+//   memory    resident memory after Connect, and after every page has been shown once
+//   polling   the service page current for --seconds (default 60): the program's CPU time (all its
+//             threads) as a share of one core, the GUI thread's lateness, repaints per second
+//   readall   "Read all" on the basic-settings page: lateness and repaints until the answers stop
+//   update    a --update-kib (default 256) image to the simulator's raw target of update kind 5
+//             ("other node") through the update page: lateness and repaints of the whole run
+//   export    the battery fault-log export on the service page, when the page offers it
+// Lateness: a 10 ms precise timer on the GUI thread; how much later than due each tick came.
+// Repaints: paint events per widget, counted in one-second windows; the busiest widgets are shown.
+//
+// Run under X (xvfb-run) for the memory figures that matter; offscreen works for the rest.
+// Figures only; nothing is asserted.
+
+#include "AnimationContent.h"
+#include "AnimationTitle.h"
+#include "Dongle.h"
+#include "Globals.h"
+#include "InstallSettings.h"
+#include "MainWindow.h"
+#include "SerialSettings.h"
+#include "Seams.h"
+#include "Startup.h"
+#include "UpdateWidget.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QParallelAnimationGroup>
+#include <QPointer>
+#include <QProcess>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSequentialAnimationGroup>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef TORVANE_SIM_PROGRAM
+#error "TORVANE_SIM_PROGRAM must name the simulator executable"
+#endif
+#ifndef TORVANE_SOURCE_DIR
+#error "TORVANE_SOURCE_DIR must name the source tree"
+#endif
+
+namespace {
+
+// Stack indexes at user level 0.
+constexpr int BasicPage = 0;
+constexpr int UpdatePage = 3;
+constexpr int ServicePage = 4;
+constexpr int PageCount = 5;
+
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+QByteArray statusField(const char *file, const char *field)
+{
+    QFile f(QString::fromLatin1(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed();
+    return {};
+}
+
+// CPU seconds of each thread of this process, by thread id, with its name.
+std::map<QString, std::pair<QString, double>> threadTimes()
+{
+    std::map<QString, std::pair<QString, double>> out;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        const int open = stat.indexOf('('), close = stat.lastIndexOf(')');
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (open < 0 || close < 0 || rest.size() < 13)
+            continue;
+        out[tid] = {QString::fromLatin1(stat.mid(open + 1, close - open - 1)), (rest[11].toDouble() + rest[12].toDouble()) / tick};
+    }
+    return out;
+}
+
+double kbToMb(const QByteArray &value) { return value.split(' ').value(0).toDouble() / 1024.0; }
+
+// Runs the event loop for ms, or until done() holds (checked every 10 ms).
+template <typename Fn> bool waitFor(Fn done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+// Runs the event loop for ms with no timer of its own but the one that ends it.
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// --- what is measured --------------------------------------------------------------------------
+
+class LatenessProbe : public QObject
+{
+public:
+    static constexpr int IntervalMs = 10;
+
+    void Start()
+    {
+        late.clear();
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(IntervalMs);
+        QObject::connect(&timer, &QTimer::timeout, this, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            late.push_back(qMax(0.0, double(now - last) / 1e6 - IntervalMs));
+            last = now;
+        }, Qt::UniqueConnection);
+        clock.start();
+        last = 0;
+        timer.start();
+    }
+    void Stop() { timer.stop(); }
+
+    void Report(const char *indent = "  ") const
+    {
+        if (late.empty()) {
+            std::printf("%sno timer ticks\n", indent);
+            return;
+        }
+        std::vector<double> v = late;
+        std::sort(v.begin(), v.end());
+        const auto at = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
+        const long over = long(std::count_if(v.begin(), v.end(), [](double x) { return x > 50.0; }));
+        std::printf("%sGUI event-loop lateness over %.1f s (%zu ticks of %d ms): max %.1f ms, 99th %.1f ms, "
+                    "median %.1f ms; %ld ticks later than 50 ms\n",
+                    indent, double(clock.nsecsElapsed()) / 1e9, v.size(), IntervalMs, v.back(), at(0.99), at(0.5), over);
+    }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    std::vector<double> late;
+};
+
+class PaintCounter : public QObject
+{
+public:
+    void Start()
+    {
+        counts.clear();
+        names.clear();
+        clock.start();
+        active = true;
+    }
+    void Stop() { active = false; }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (active && e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto &perSecond = counts[o];
+            const size_t second = size_t(clock.elapsed() / 1000);
+            if (perSecond.size() <= second)
+                perSecond.resize(second + 1, 0);
+            ++perSecond[second];
+            if (!names.count(o))
+                names[o] = QStringLiteral("%1 \"%2\"").arg(QLatin1String(o->metaObject()->className()), o->objectName());
+        }
+        return false;
+    }
+
+    void Report(const char *indent = "  ") const
+    {
+        std::vector<std::pair<int, QString>> busiest;
+        long total = 0;
+        for (const auto &c : counts) {
+            int most = 0;
+            for (int n : c.second) {
+                most = std::max(most, n);
+                total += n;
+            }
+            busiest.emplace_back(most, names.at(c.first));
+        }
+        std::sort(busiest.begin(), busiest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::printf("%srepaints: %ld paint events on %zu widgets; most in one second:", indent, total, counts.size());
+        for (size_t i = 0; i < busiest.size() && i < 4; ++i)
+            std::printf("%s %d %s", i ? "," : "", busiest[i].first, qPrintable(busiest[i].second));
+        std::printf("\n");
+    }
+
+private:
+    std::map<QObject *, std::vector<int>> counts;
+    std::map<QObject *, QString> names;
+    QElapsedTimer clock;
+    bool active = false;
+};
+
+// What wakes the GUI thread: events by type and receiver class, for a report of the busiest.
+class EventCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (active)
+            ++counts[QStringLiteral("%1 to %2 \"%3\"").arg(int(e->type())).arg(QLatin1String(o->metaObject()->className()), o->objectName())];
+        return false;
+    }
+    void Report(double seconds, const char *indent = "  ") const
+    {
+        std::vector<std::pair<long, QString>> v;
+        for (const auto &c : counts)
+            v.emplace_back(c.second, c.first);
+        std::sort(v.begin(), v.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::printf("%sGUI-thread events per second (type to receiver):", indent);
+        for (size_t i = 0; i < v.size() && i < 8; ++i)
+            std::printf("%s %.1f x %s", i ? "," : "", double(v[i].first) / seconds, qPrintable(v[i].second));
+        std::printf("\n");
+    }
+    bool active = false;
+    std::map<QString, long> counts;
+};
+
+// --- the world -------------------------------------------------------------------------------------
+
+class Session
+{
+public:
+    QTemporaryDir dir;
+    QProcess sim;
+    QString link;
+    QString ini;
+    std::unique_ptr<StartupSequence> sequence;
+    MainWindow *window = nullptr;
+
+    ~Session()
+    {
+        sequence.reset();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.terminate();
+            if (!sim.waitForFinished(5000))
+                sim.kill();
+        }
+    }
+
+    // The installation (the demo bike's made-up values, level 0, the simulator's port), the stored
+    // connection settings, the simulator; then the window as the entry function builds it.
+    bool Build()
+    {
+        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+            return false;
+        link = dir.filePath(QStringLiteral("ttyTorvaneSim"));
+        ini = dir.filePath(QStringLiteral("torvane.ini"));
+        QFile demo(QStringLiteral(TORVANE_SOURCE_DIR "/tools/sim/demo-torvane.ini"));
+        if (!demo.open(QIODevice::ReadOnly))
+            return fail("the demo installation file is missing");
+        QString text = QString::fromUtf8(demo.readAll());
+        text.replace(QRegularExpression(QStringLiteral("(?m)^extra=.*$")), QStringLiteral("extra=%1:00000QUVECAN").arg(link));
+        QFile out(ini);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0)
+            return fail("cannot write the installation file");
+        out.close();
+
+        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim.start(QStringLiteral(TORVANE_SIM_PROGRAM),
+                  {QStringLiteral("--generation"), QStringLiteral("new"), QStringLiteral("--link"), link,
+                   QStringLiteral("--scenario"), QStringLiteral(TORVANE_SOURCE_DIR "/tools/sim/scenarios/demo.json"),
+                   QStringLiteral("--installation"), ini, QStringLiteral("--transfer"), QStringLiteral("5")});
+        if (!sim.waitForStarted(5000) || !waitFor([this] { return QFile::exists(link); }, 10000))
+            return fail("the simulator did not start");
+
+        SerialInfoStruct s;
+        s.portName = link;
+        s.baudRate = 115200;
+        s.dataBits = 8;
+        s.stopBits = 1;
+        s.canBaudCode = QByteArray(1, '\x03');
+        if (!SaveSerialSetting(s))
+            return fail("cannot store the connection settings");
+        InstallSettings::Instance().Load(ini);
+        DebugLogLevel = InstallSettings::Instance().DebugLevel();
+
+        sequence = std::make_unique<StartupSequence>();
+        sequence->Start();
+        window = sequence->Window();
+        // The fades are not waited for: the sequence jumps to its end.
+        sequence->Group()->setCurrentTime(sequence->Group()->totalDuration());
+        return PermissionLevel == 0 || fail("the installation did not give user level 0");
+    }
+
+    QAction *Action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
+    bool Connected() const { return Action("actionDisconnect")->isEnabled(); }
+
+    bool Connect()
+    {
+        if (!waitFor([this] { return Action("actionConnect")->isEnabled(); }, 10000))
+            return fail("Connect was never offered");
+        Action("actionConnect")->trigger();
+        if (!waitFor([this] { return Connected() && window->GetDongle()->GetProtocalName() == QLatin1String("New Dongle"); }, 10000))
+            return fail("the connection did not come up");
+        for (auto *g : window->findChildren<QParallelAnimationGroup *>())
+            g->setCurrentTime(g->duration());
+        return true;
+    }
+
+    // As the navigation bar's button does it.
+    void ShowPage(int index)
+    {
+        emit window->GetAnimationTitle()->SetWidgetContentChanged(index);
+        spin(200);
+    }
+
+    static bool fail(const char *why)
+    {
+        std::fprintf(stderr, "bench_window: %s\n", why);
+        return false;
+    }
+};
+
+// --- the tasks ------------------------------------------------------------------------------------
+
+void residentLine(const char *when)
+{
+    std::printf("  resident memory %s: %.1f MB (anonymous %.1f MB); OpenGL driver loaded: %s\n", when,
+                kbToMb(statusField("/proc/self/status", "VmRSS:")), kbToMb(statusField("/proc/self/smaps_rollup", "Anonymous:")),
+                [] {
+                    QFile maps(QStringLiteral("/proc/self/maps"));
+                    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("_dri.so") ? "yes" : "no";
+                }());
+}
+
+void memoryTask(Session &s)
+{
+    std::printf("memory (%s platform, QT_XCB_GL_INTEGRATION=%s)\n", qPrintable(QGuiApplication::platformName()),
+                qgetenv("QT_XCB_GL_INTEGRATION").constData());
+    spin(3000);
+    residentLine("after Connect");
+    for (int i = 0; i < PageCount; ++i)
+        s.ShowPage(i);
+    s.ShowPage(BasicPage);
+    spin(1000);
+    residentLine("after every page was shown");
+}
+
+void pollingTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int seconds)
+{
+    std::printf("service page polling: lateness and repaints over 10 s, then CPU over %d s\n", seconds);
+    s.ShowPage(ServicePage);
+    spin(1000);
+    probe.Start();
+    paints.Start();
+    spin(10000);
+    probe.Stop();
+    paints.Stop();
+    probe.Report();
+    paints.Report();
+    // CPU with nothing of the bench's own running (its 10 ms timer would count).
+    EventCounter events;
+    if (qEnvironmentVariableIsSet("TORVANE_BENCH_EVENTS")) {
+        qApp->installEventFilter(&events);
+        events.active = true;
+    }
+    const double cpu0 = processCpuSeconds();
+    const double gui0 = threadCpuSeconds();
+    const auto threads0 = threadTimes();
+    QElapsedTimer wall;
+    wall.start();
+    spin(seconds * 1000);
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    const double cpu = processCpuSeconds() - cpu0;
+    const double gui = threadCpuSeconds() - gui0;
+    std::printf("  program CPU %.2f %% of one core (GUI thread %.2f %%), %.2f s of CPU over %.1f s\n",
+                100.0 * cpu / elapsed, 100.0 * gui / elapsed, cpu, elapsed);
+    std::printf("  by thread:");
+    for (const auto &t : threadTimes()) {
+        const auto before = threads0.find(t.first);
+        const double used = t.second.second - (before != threads0.end() ? before->second.second : 0.0);
+        if (used > 0)
+            std::printf(" %s %.2f %%;", qPrintable(t.second.first), 100.0 * used / elapsed);
+    }
+    std::printf("\n");
+    if (events.active) {
+        events.active = false;
+        qApp->removeEventFilter(&events);
+        events.Report(elapsed);
+    }
+    s.ShowPage(BasicPage);
+}
+
+void readAllTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
+{
+    std::printf("Read all on the basic-settings page\n");
+    s.ShowPage(BasicPage);
+    spin(1000);
+    QAction *readAll = s.Action("actionRead_all");
+    if (!readAll || !readAll->isEnabled()) {
+        std::printf("  Read all is not offered; skipped\n");
+        return;
+    }
+    probe.Start();
+    paints.Start();
+    QElapsedTimer t;
+    t.start();
+    // Let the timer tick once before the work starts, so that a blocked GUI shows as lateness.
+    QTimer::singleShot(50, readAll, &QAction::trigger);
+    spin(50);
+    const qint64 inSlot = t.elapsed();
+    spin(5000);
+    probe.Stop();
+    paints.Stop();
+    std::printf("  (the run and its answers, sampled for %.1f s from the click; first return to the event loop after %lld ms)\n",
+                double(t.elapsed()) / 1000.0, inSlot);
+    probe.Report();
+    paints.Report();
+}
+
+QByteArray image(int size)
+{
+    QByteArray b(size, '\0');
+    quint32 x = 99;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = char(x >> 16);
+    }
+    return b;
+}
+
+void click(QWidget *w, const QPoint &at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+void updateTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int kib)
+{
+    std::printf("firmware update of %d KiB through the update page (kind 5, raw transfer)\n", kib);
+    s.ShowPage(UpdatePage);
+    auto *page = s.window->findChild<UpdateWidget *>();
+    auto *radio = page ? page->findChild<QRadioButton *>(QStringLiteral("OtherRadio")) : nullptr;
+    auto *file = page ? page->findChild<QWidget *>(QStringLiteral("fileLine")) : nullptr;
+    auto *start = page ? page->findChild<QPushButton *>(QStringLiteral("StartUpdateBtn")) : nullptr;
+    if (!radio || !file || !start) {
+        std::printf("  the update page has no kind 5, file line or Start button; skipped\n");
+        return;
+    }
+    click(radio, QPoint(6, radio->height() / 2));
+    const QString path = s.dir.filePath(QStringLiteral("bench.or_bin"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(image(kib * 1024)) < 0)
+        return;
+    f.close();
+    Seams::SetFileDialogChooser([path](const Seams::FileDialogRequest &) { return path; });
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(5, 5), file->mapToGlobal(QPoint(5, 5)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(file, &press);
+    Seams::SetFileDialogChooser({});
+    if (page->LoadedImage().isEmpty()) {
+        std::printf("  the page did not take the image; skipped\n");
+        return;
+    }
+    QStringList boxes;
+    Seams::SetMessageBoxRunner([&boxes](QMessageBox &box) {
+        boxes << box.text();
+        return box.buttons().isEmpty() ? nullptr : box.buttons().first();
+    });
+    probe.Start();
+    paints.Start();
+    QElapsedTimer t;
+    t.start();
+    QTimer::singleShot(50, start, [start] { click(start, QPoint(start->width() / 2, start->height() / 2)); });
+    waitFor([&] { return t.elapsed() > 100 && !page->RunActive(); }, 600000);
+    const double seconds = double(t.elapsed()) / 1000.0;
+    spin(500);
+    probe.Stop();
+    paints.Stop();
+    Seams::SetMessageBoxRunner({});
+    const QString log = page->findChild<QTextEdit *>(QStringLiteral("functionInfoText"))
+        ? page->findChild<QTextEdit *>(QStringLiteral("functionInfoText"))->toPlainText() : QString();
+    std::printf("  run %s in %.1f s; boxes: %s\n", log.contains(QLatin1String("====Success====")) ? "succeeded" : "FAILED",
+                seconds, qPrintable(boxes.join(QLatin1String(" | "))));
+    probe.Report();
+    paints.Report();
+    // A byte-level run on the new adapter ends disconnected; later tasks connect again.
+    waitFor([&] { return s.Action("actionConnect")->isEnabled(); }, 10000);
+    if (!s.Connected())
+        s.Connect();
+}
+
+void exportTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
+{
+    std::printf("battery fault-log export on the service page\n");
+    s.ShowPage(ServicePage);
+    QPushButton *button = nullptr;
+    for (auto *b : s.window->findChildren<QPushButton *>())
+        if (b->isVisible() && b->text().contains(QLatin1String("xport"), Qt::CaseInsensitive))
+            button = b;
+    if (!button) {
+        std::printf("  the service page offers no export button yet; skipped\n");
+        return;
+    }
+    const QString path = s.dir.filePath(QStringLiteral("faults.xlsx"));
+    Seams::SetFileDialogChooser([path](const Seams::FileDialogRequest &) { return path; });
+    Seams::SetMessageBoxRunner([](QMessageBox &box) { return box.buttons().isEmpty() ? nullptr : box.buttons().first(); });
+    probe.Start();
+    paints.Start();
+    QElapsedTimer t;
+    t.start();
+    QTimer::singleShot(50, button, [button] { button->click(); });
+    waitFor([&] { return t.elapsed() > 100 && QFile::exists(path); }, 120000);
+    const double seconds = double(t.elapsed()) / 1000.0;
+    spin(1000);
+    probe.Stop();
+    paints.Stop();
+    Seams::SetFileDialogChooser({});
+    Seams::SetMessageBoxRunner({});
+    std::printf("  workbook %s after %.1f s (button \"%s\")\n", QFile::exists(path) ? "written" : "NOT written", seconds,
+                qPrintable(button->objectName()));
+    probe.Report();
+    paints.Report();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Startup::PrepareProcess();
+    QApplication app(argc, argv);
+    // The offscreen platform cannot fade windows and says so on every step.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+        if (type >= QtWarningMsg && !m.contains(QLatin1String("window opacity")))
+            std::fprintf(stderr, "%s\n", qPrintable(m));
+    });
+    QStringList tasks;
+    int seconds = 60;
+    int kib = 256;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--task"))
+            tasks << args[i + 1];
+        else if (args[i] == QLatin1String("--seconds"))
+            seconds = qMax(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--update-kib"))
+            kib = qMax(1, args[i + 1].toInt());
+    }
+    if (tasks.isEmpty())
+        tasks = QStringList{"memory", "polling", "readall", "update", "export"};
+    Seams::SetSoundPlayer([](const QString &) {});
+
+    std::printf("load average at start: %s", statusField("/proc/loadavg", "").constData());
+    std::printf("\n");
+    Session s;
+    if (!s.Build() || !s.Connect())
+        return 1;
+    LatenessProbe probe;
+    PaintCounter paints;
+    app.installEventFilter(&paints);
+    for (const QString &task : tasks) {
+        if (!s.Connected() && !s.Connect())
+            return 1;
+        if (task == QLatin1String("memory"))
+            memoryTask(s);
+        else if (task == QLatin1String("polling"))
+            pollingTask(s, probe, paints, seconds);
+        else if (task == QLatin1String("readall"))
+            readAllTask(s, probe, paints);
+        else if (task == QLatin1String("update"))
+            updateTask(s, probe, paints, kib);
+        else if (task == QLatin1String("export"))
+            exportTask(s, probe, paints);
+        std::fflush(stdout);
+    }
+    app.removeEventFilter(&paints);
+    return 0;
+}
