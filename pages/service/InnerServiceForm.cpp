@@ -1,6 +1,7 @@
 #include "InnerServiceForm.h"
 
 #include "FileIcon.h"
+#include "TorvaneResources.h"
 
 #include "SpecLineEdit.h"
 
@@ -191,6 +192,9 @@ void InnerServiceForm::setupUi(QWidget *page)
         named(b, name);
         return b;
     };
+    // The button images live in the program's resources; a page made without the main window
+    // (its tests, a tool) registers them itself.
+    TorvaneInitResources();
     auto iconButton = [&](QWidget *parent, const char *name, const char *icon) {
         QPushButton *b = button(parent, name);
         // Read when first drawn: the 512 x 512 images are shown at 40 x 40 only.
