@@ -4,11 +4,15 @@
 //      (the program's own cost: port, deframer, router, writes);
 //   2. every answer delayed as a 500 kbit/s CAN bus behind a 115200-baud serial link would delay it:
 //      the measured time against that acknowledgement-driven limit.
+// The second run is repeated (--repeats, default 3) in turns with a bare loop that drives the same
+// exchanges without the program, whose time is the floor that the simulator and the machine allow.
 // Figures only; nothing is asserted. Options: --kib N and --delayed-kib N set the image sizes of the
-// two runs (default 256 each; --delayed-kib 0 skips the second run).
+// two runs (default 256 and 64; --delayed-kib 0 skips the second run).
 
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
+#include "Dispatch20.h"
+#include "NamedCommand.h"
 #include "Globals.h"
 #include "InstallSettings.h"
 #include "ManageProtocal.h"
@@ -16,6 +20,7 @@
 #include "Simulator.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -27,6 +32,8 @@
 #include <ctime>
 #include <memory>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -202,6 +209,81 @@ Result transfer(const QString &folder, int bytes, int delayMs)
     return r;
 }
 
+// The same transfer driven by a bare loop on a blocking descriptor: no event loop, no signals, no
+// router; only the program's own frames (the router's chunk frames, the catalogue's erase and
+// finish). Its time is what the simulator, the pty and the machine allow; the program's time above
+// it is the program's own overhead.
+Result bareTransfer(const QString &folder, int bytes, int delayMs)
+{
+    sim::Options o;
+    o.generation = sim::Generation::New;
+    o.linkPath = QDir(folder).filePath(QStringLiteral("ttyBare%1").arg(delayMs));
+    o.keepCapture = false;
+    o.faults.delayMs = delayMs;
+    sim::Simulator simulator(o);
+    auto target = std::make_shared<sim::RawTarget>(sim::Generation::New, UpdateMotorController);
+    const QByteArray data = image(bytes);
+    target->SetExpectedImage(data);
+    simulator.AddTransferTarget(target);
+    Result r;
+    QString error;
+    if (!simulator.Start(&error))
+        return r;
+    const int fd = ::open(QFile::encodeName(simulator.PortName()).constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return r;
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+
+    UpdateTargetKind = UpdateMotorController;
+    Dispatch20 router(nullptr, nullptr);
+    QList<QByteArray> frames;
+    for (int p = 0; p < data.size(); p += 8)
+        frames.append(router.CreateChunkFrame(data.mid(p, 8)));
+    const QByteArray erase = BuildFrameByMethod(QStringLiteral("InitialEraserByte20"), QByteArray::fromHex("052001020300"));
+    const QByteArray finish = BuildFrameByMethod(QStringLiteral("InitialFinishUpdate20"));
+
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = threadCpuUs();
+    const auto send = [fd](const QByteArray &f) { return ::write(fd, f.constData(), size_t(f.size())) == f.size(); };
+    send(erase);
+    QByteArray buffer;
+    int next = 0;
+    bool done = false;
+    while (!done && clock.elapsed() < 600000) {
+        char b[256];
+        const ssize_t n = ::read(fd, b, sizeof b);
+        if (n <= 0)
+            break;
+        buffer.append(b, int(n));
+        while (buffer.size() >= 20) {
+            const QByteArray f = buffer.left(20);
+            buffer.remove(0, 20);
+            if (quint8(f[1]) != 0x11 || f[6] != 0)
+                continue;
+            const quint8 last = quint8(f[7]);
+            if (last == 0x06) {          // re-send (the erase's answer fetches the first frame)
+                send(next < frames.size() ? frames.at(next) : finish);
+            } else if (last == 0x08) {   // next
+                ++next;
+                send(next < frames.size() ? frames.at(next) : finish);
+            } else if (last == 0x0A) {   // finished
+                r.passed = f.size() > 9 && f[9] == 0x00 && target->Passed();
+                done = true;
+            }
+        }
+    }
+    r.seconds = double(clock.nsecsElapsed()) / 1e9;
+    r.workerUs = threadCpuUs() - cpu0;
+    r.frames = target->DataFrames();
+    ::close(fd);
+    simulator.Stop();
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -213,7 +295,8 @@ int main(int argc, char *argv[])
         return at >= 0 && at + 1 < args.size() ? qMax(0, args.at(at + 1).toInt()) : fallback;
     };
     const int fastKib = qMax(1, option("--kib", 256));
-    const int delayedKib = option("--delayed-kib", 256);
+    const int delayedKib = option("--delayed-kib", 64);
+    const int repeats = qMax(1, option("--repeats", 3));
 
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir::setCurrent(dir.path()))
@@ -237,13 +320,30 @@ int main(int argc, char *argv[])
     if (delayedKib == 0)
         return fast.passed ? 0 : 1;
     const int delayMs = int(ExchangeUs / 1000.0 + 0.5);
-    const Result slow = transfer(dir.path(), delayedKib * 1024, delayMs);
-    const double limit = slow.frames * ExchangeUs / 1e6;
     std::printf("raw transfer, new adapter, %d KiB, answers delayed as 500 kbit/s CAN behind 115200 baud\n", delayedKib);
     std::printf("  exchange per frame %.0f us (link 2 x %.0f us, bus 2 x %.0f us); simulator delay %d ms per answer\n",
                 ExchangeUs, SerialFrameUs, CanFrameUs, delayMs);
-    std::printf("  frames %d, %s, %.3f s; acknowledgement-driven limit %.3f s; ratio %.3f\n", slow.frames,
-                slow.passed ? "image verified" : "FAILED", slow.seconds, limit, slow.seconds / limit);
-    std::printf("  worker thread CPU %.2f us per frame\n", slow.workerUs / qMax(1, slow.frames));
-    return fast.passed && slow.passed ? 0 : 1;
+    // The program and the bare loop in turns, so that both see the same machine.
+    std::vector<double> programRatios, bareRatios, workerUs;
+    bool allPassed = fast.passed;
+    for (int i = 0; i < repeats; ++i) {
+        const Result slow = transfer(dir.path(), delayedKib * 1024, delayMs);
+        const Result bare = bareTransfer(dir.path(), delayedKib * 1024, delayMs);
+        const double limit = slow.frames * ExchangeUs / 1e6;
+        allPassed = allPassed && slow.passed && bare.passed;
+        programRatios.push_back(slow.seconds / limit);
+        bareRatios.push_back(bare.seconds / limit);
+        workerUs.push_back(slow.workerUs / qMax(1, slow.frames));
+        std::printf("  run %d: program %s, %.3f s, ratio %.3f, worker CPU %.2f us per frame; bare loop %s, %.3f s, ratio %.3f\n",
+                    i + 1, slow.passed ? "verified" : "FAILED", slow.seconds, slow.seconds / limit, workerUs.back(),
+                    bare.passed ? "verified" : "FAILED", bare.seconds, bare.seconds / limit);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::printf("  median ratio to the acknowledgement-driven limit: program %.3f, bare loop %.3f (the floor the\n"
+                "  simulator's timers, the pty and this machine allow); the program's own share %.1f %% of the limit\n",
+                median(programRatios), median(bareRatios), 100.0 * (median(programRatios) - median(bareRatios)));
+    return allPassed ? 0 : 1;
 }

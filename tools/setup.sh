@@ -13,6 +13,8 @@ packages=(
   # openpyxl (reads a workbook back independently, run as /usr/bin/python3), clang with libFuzzer
   # (fuzz targets)
   openssl python3 python3-openpyxl clang libclang-rt-14-dev
+  # bench/instructions.sh counts instructions under callgrind
+  valgrind
 )
 
 missing=()
