@@ -80,8 +80,11 @@ class TestUpdateFaults : public QObject
             QVERIFY2(!b.Log().contains(success), qPrintable(b.Log()));
         if (UpdateTargetKind == UpdateIspK9)
             QVERIFY2(!b.Log().contains("====Finish===="), qPrintable(b.Log()));
-        QVERIFY(b.Get("StartUpdateBtn")->isEnabled());
-        QVERIFY(b.Get("fileLine")->isEnabled());
+        // The run gave its controls back. Whether the page as a whole is enabled is the connection's
+        // business: an unplugged adapter disables it as soon as the port reports the loss, which
+        // may come before or after the run's own end.
+        QVERIFY(b.Get("StartUpdateBtn")->isEnabledTo(b.page));
+        QVERIFY(b.Get("fileLine")->isEnabledTo(b.page));
         b.boxes.boxes.clear();
     }
 
