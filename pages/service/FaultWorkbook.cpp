@@ -1,13 +1,12 @@
 #include "FaultWorkbook.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <xlsxwriter.h>
 
 namespace {
@@ -50,7 +49,7 @@ bool FaultWorkbook::SaveAs(const QString &path, QString *error) const
         return false;
     };
     const QFileInfo target(path);
-    // The temporary file lies beside the target, so the rename never crosses a file system.
+    // The library writes the workbook to a file of its own, private and removed afterwards.
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!temp.open())
         return fail(temp.errorString());
@@ -79,12 +78,10 @@ bool FaultWorkbook::SaveAs(const QString &path, QString *error) const
     if (closed != LXW_NO_ERROR)
         return fail(QString::fromLatin1(lxw_strerror(closed)));
 
-    // A temporary file is private to its owner; the workbook gets the usual permissions.
-    QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                               | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    // POSIX rename replaces the target in one step; until then the old workbook stays whole.
-    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fail(QStringLiteral("cannot move the workbook into place: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    temp.setAutoRemove(false);
-    return true;
+    // The finished workbook goes into place through the one atomic writer, like every file the
+    // program writes: until then the old workbook stays whole.
+    QFile built(temp.fileName());
+    if (!built.open(QIODevice::ReadOnly))
+        return fail(built.errorString());
+    return AtomicFile::Write(target.absoluteFilePath(), built.readAll(), error);
 }

@@ -28,9 +28,9 @@ public:
     // The rows from (firstRow, firstColumn) on, one list of texts per row.
     void SetRange(int firstRow, int firstColumn, const QList<QStringList> &rows);
 
-    // Writes the workbook to a temporary file in the target's folder and renames it into place,
-    // replacing a workbook of the same name. On failure nothing is left at path or beside it, and
-    // error (when given) says why.
+    // Writes the workbook to a temporary file in the target's folder, then puts it in place through
+    // the atomic writer, replacing a workbook of the same name. On failure the old workbook stays,
+    // nothing is left beside it, and error (when given) says why.
     bool SaveAs(const QString &path, QString *error = nullptr) const;
 
     // Forgets the cells.
