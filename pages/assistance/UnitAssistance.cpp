@@ -153,7 +153,10 @@ void UnitAssistance::InitChart(int min, int max, QString xTitle, QString yTitle,
     connect(handles[1], &QScatterSeries::pressed, this, &UnitAssistance::ScatterMRPressed);
     connect(handles[1], &QScatterSeries::released, this, &UnitAssistance::ScatterMRReleased);
 
+    // The view came with a chart of its own, which setChart hands back instead of deleting.
+    QChart *previous = ui->widget_2->chart();
     ui->widget_2->setChart(chart);
+    delete previous;
     ui->widget_2->setRenderHint(QPainter::Antialiasing);
     connect(ui->widget_2, &AssistanceChartView::PostMouseYDirection, this, &UnitAssistance::GetMouseYDir);
     connect(ui->widget_2, &AssistanceChartView::PostMouseXDirection, this, &UnitAssistance::GetMouseXDir);
