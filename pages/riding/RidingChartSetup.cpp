@@ -28,7 +28,10 @@ QChart *MakeChart(QChartView *view, const AxisSpec &x, const AxisSpec &y, QValue
     *axisY = MakeAxis(y);
     chart->addAxis(*axisX, Qt::AlignBottom);
     chart->addAxis(*axisY, Qt::AlignLeft);
+    // The view came with a chart of its own, which setChart hands back instead of deleting.
+    QChart *previous = view->chart();
     view->setChart(chart);
+    delete previous;
     view->setRenderHint(QPainter::Antialiasing);
     return chart;
 }
