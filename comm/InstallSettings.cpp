@@ -150,6 +150,8 @@ QList<ExtraPort> parsePorts(const QVariant &v)
 void InstallSettings::Load(const QString &file)
 {
     QHash<QString, QVariant> parsed;
+    QList<ExtraPort> ports;
+    std::optional<QList<int>> keys;
     const QString baseDir = QFileInfo(file).absolutePath();
     if (QFileInfo::exists(file)) {
         QSettings ini(file, QSettings::IniFormat);
@@ -168,8 +170,8 @@ void InstallSettings::Load(const QString &file)
                     parsed.insert(e.key, *b);
                 break;
             case Form::KeySequence:
-                if (auto k = parseKeys(v, e.width))
-                    parsed.insert(e.key, QVariant::fromValue(*k));
+                if ((keys = parseKeys(v, e.width)))
+                    parsed.insert(e.key, QVariant(true));   // present
                 break;
             case Form::Email:
                 if (auto m = parseEmail(text))
@@ -187,7 +189,8 @@ void InstallSettings::Load(const QString &file)
                 break;
             }
             case Form::PortList:
-                parsed.insert(e.key, QVariant::fromValue(parsePorts(v)));
+                ports = parsePorts(v);
+                parsed.insert(e.key, QVariant(true));   // present
                 break;
             }
             if (!parsed.contains(e.key))
@@ -198,6 +201,8 @@ void InstallSettings::Load(const QString &file)
     QMutexLocker l(&lock);
     path = file;
     values = parsed;
+    extraPorts = ports;
+    keySequence = keys;
     warned.clear();
 }
 
@@ -233,10 +238,7 @@ std::optional<QByteArray> InstallSettings::Require(const char *key) const
 std::optional<QList<int>> InstallSettings::KeySequenceCodes() const
 {
     QMutexLocker l(&lock);
-    const auto it = values.constFind(QLatin1String(Setting::KeySequence));
-    if (it == values.constEnd())
-        return std::nullopt;
-    return it->value<QList<int>>();
+    return keySequence;
 }
 
 std::optional<QString> InstallSettings::Text(const char *key) const
@@ -263,7 +265,7 @@ int InstallSettings::DebugLevel() const
 QList<ExtraPort> InstallSettings::ExtraPorts() const
 {
     QMutexLocker l(&lock);
-    return values.value(QLatin1String(Setting::ExtraPorts)).value<QList<ExtraPort>>();
+    return extraPorts;
 }
 
 QString InstallSettings::MissingMessage(const char *key) const

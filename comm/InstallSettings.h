@@ -100,6 +100,10 @@ private:
     mutable QMutex lock;
     QString path;
     QHash<QString, QVariant> values;
+    // Apart from the values: a list inside a QVariant of this process-wide object would outlive
+    // Qt's type registry at exit and could no longer be freed.
+    std::optional<QList<int>> keySequence;
+    QList<ExtraPort> extraPorts;
     mutable QSet<QString> warned;
 };
 
