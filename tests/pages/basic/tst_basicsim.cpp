@@ -7,6 +7,7 @@
 #include "BaseProtocal.h"
 #include "Globals.h"
 #include "ManageProtocal.h"
+#include "ReplyRecord.h"
 #include "SimFixture.h"
 #include "SimWire.h"
 
@@ -217,6 +218,13 @@ private slots:
         rig.apply({"bike_unit_mile_Radio"});
         rig.page.BikeSettingWriteClicked(false);
         QTRY_VERIFY_WITH_TIMEOUT(quint8(rig.f.sim().Value(0x18A).at(7)) & 0x20, WaitMs);
+        // A speed frame the bike sent before it took the write may still be on its way; once one
+        // with the new unit has reached the page, every frame after it has the new unit too.
+        bool mileSeen = false;
+        QObject::connect(rig.protocal->GetDispatch(), &BaseDispatch::PostToBasicSetting, &rig.page, [&mileSeen](QByteArray r) {
+            mileSeen = mileSeen || (ReplyRecord::Identifier(r) == 0x18A && (quint8(ReplyRecord::Data(r).at(7)) & 0x20));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(mileSeen, WaitMs);
         // The next A1 read takes the unit from the next speed frame.
         rig.radio("bike_unit_km_Radio")->setChecked(true);
         rig.page.BikeSettingReadClicked(false);
