@@ -14,19 +14,20 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***arg
 
 int main(int argc, char **argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    // Names are taken before the target's set-up, which may change the working directory.
     QStringList files;
     for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (QFileInfo(arg).isDir()) {
-            const QDir dir(arg);
+        const QFileInfo arg(QString::fromLocal8Bit(argv[i]));
+        if (arg.isDir()) {
+            const QDir dir(arg.absoluteFilePath());
             for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
                 files << dir.filePath(name);
         } else {
-            files << arg;
+            files << arg.absoluteFilePath();
         }
     }
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     if (files.isEmpty()) {
         std::fprintf(stderr, "usage: %s FILE_OR_FOLDER...\n", argv[0]);
         return 2;

@@ -222,4 +222,59 @@ write('fuzz_jsonfile', 'sections-not-objects', b'{"A": [1, 2], "B": "text", "C":
 write('fuzz_jsonfile', 'not-object', b'[{"A": {}}]')
 write('fuzz_jsonfile', 'broken', b'{"A": {"A1": {"Name": "x"}')
 
+# --- pages: the demo bike's answers (tools/sim/scenarios/demo.json) as records ---------------------
+import json
+import re
+
+with open(os.path.join(REPO, 'tools', 'sim', 'scenarios', 'demo.json')) as f:
+    demo = json.load(f)
+
+
+def demo_value(text):
+    if text.startswith('text:'):
+        return text[5:].encode('latin-1')[:8].ljust(8, b'\0')
+    return bytes.fromhex(text.replace(' ', ''))[:8].ljust(8, b'\0')
+
+
+# The identifiers each page reads (comm/RoutingTable.cpp), with the second controller's forms.
+routing = open(os.path.join(REPO, 'comm', 'RoutingTable.cpp')).read()
+rows = re.findall(r'\{\{([^}]*)\}, Twin::(\w+), \w+, ([\w |0]+), ([\w |0]+), Special', routing)
+
+
+def routed(letter):
+    ids = []
+    for id_list, twin, always, gated in rows:
+        if letter in re.findall(r'\w', always + ' ' + gated):
+            for i in re.findall(r'0x[0-9A-Fa-f]+', id_list):
+                ids.append(int(i, 16))
+    return ids
+
+
+def record_events(ids, index_filter=None):
+    out = b''
+    for key, text in demo['values'].items():
+        if key.startswith('_') or not isinstance(text, str):
+            continue
+        ident = int(key.split('#')[0], 16)
+        if ident in ids or (ident & ~0x1000) in ids:
+            out += bytes([10]) + struct.pack('>I', ident) + demo_value(text)
+    return out
+
+
+for page, letter in [('service', 'S'), ('assistance', 'A'), ('riding', 'R'), ('basic', 'B'), ('update', 'U')]:
+    events = record_events(routed(letter))
+    target = 'fuzz_page_' + page
+    write(target, 'demo-answers', bytes([0x00, 12, 14]) + events + bytes([15, 13]))
+    write(target, 'demo-answers-second-controller', bytes([0x05, 12]) + events + bytes([14, 13]))
+    write(target, 'short-and-foreign', bytes([0x02, 11, 3]) + b'\x14\x00\x00' + bytes([11, 11]) + bytes(11)
+          + bytes([10]) + h('00000777') + h('0011223344556677') + bytes([12, 13, 12]))
+
+# --- configuration sections: the page's own section as it saves it, changed by the input ------------
+for section in 'abc':
+    target = 'fuzz_section_' + section
+    write(target, 'as-saved', b'')
+    write(target, 'values-changed', bytes([0x00]) + bytes([3, 4, 5, 6, 7, 8, 9, 0]) * 8)
+    write(target, 'whole-text', bytes([0xA5]) + ('{"%s": {"%s1": {"x": "1"}}, "A": {"A3": {"Phase current limit": "0.5"}}}'
+                                                  % (section.upper(), section.upper())).encode())
+
 print('seed corpora written to', os.path.join(ROOT, 'corpus'), file=sys.stderr)

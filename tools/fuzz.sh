@@ -52,7 +52,8 @@ fi
 # Two runs may start at once: one build at a time in the shared tree.
 flock build-fuzz/.build.lock cmake --build build-fuzz --target "$target"
 
-work="build-fuzz/corpus/$target"
+# Absolute paths: a target may change its working directory (the page targets do).
+work="$PWD/build-fuzz/corpus/$target"
 mkdir -p "$work" build-fuzz/artifacts
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan-qt-offscreen.supp:print_suppressions=0"
@@ -67,9 +68,9 @@ case "$target" in
 esac
 log="build-fuzz/$target.log"
 set +e
-"build-fuzz/fuzz/$target" "$work" "fuzz/corpus/$target" \
+"build-fuzz/fuzz/$target" "$work" "$PWD/fuzz/corpus/$target" \
   -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
-  -artifact_prefix="build-fuzz/artifacts/$target-" "${defaults[@]}" "${extra[@]}" 2>&1 | tee "$log" | grep -v "^#[0-9]*.*\(NEW\|REDUCE\|pulse\)"
+  -artifact_prefix="$PWD/build-fuzz/artifacts/$target-" "${defaults[@]}" "${extra[@]}" 2>&1 | tee "$log" | grep -v "^#[0-9]*.*\(NEW\|REDUCE\|pulse\)"
 status=${PIPESTATUS[0]}
 set -e
 
@@ -77,7 +78,7 @@ execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
 secs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\2/p' "$log" | tail -1)
 echo "== $target: ${execs:-?} executions in ${secs:-$seconds} s, exit status $status"
 if [ "$merge" = 1 ] && [ "$status" = 0 ]; then
-  "build-fuzz/fuzz/$target" -merge=1 "fuzz/corpus/$target" "$work" >/dev/null 2>&1
+  "build-fuzz/fuzz/$target" -merge=1 "$PWD/fuzz/corpus/$target" "$work" >/dev/null 2>&1
   echo "== corpus in the repository: $(ls "fuzz/corpus/$target" | wc -l) files"
 fi
 exit "$status"
