@@ -1,0 +1,219 @@
+// The adapter pulled out while a page is at work: the main window at level 0 against the simulated
+// bike, the adapter unplugged in the middle of the service page's polling, of "Read all", of
+// "Write all" and of the battery fault-log export. Whatever was going on: no crash, nothing is
+// reported as done (no information box, no workbook), the window shows the loss, and once the
+// adapter is back a new Connect works: commands reach the bike and its answers reach the router.
+#include "AnimationContent.h"
+#include "AppTestSupport.h"
+#include "BaseDispatch.h"
+#include "BaseProtocal.h"
+#include "BasicSettingWidget.h"
+#include "BikeAssistanceWidget.h"
+#include "RidingFeelingWidget.h"
+#include "Dongle.h"
+#include "Globals.h"
+#include "InnerServiceNormal.h"
+#include "MainWindow.h"
+#include "ManageProtocal.h"
+#include "SerialSettings.h"
+#include "ServiceWidget.h"
+#include "ShellTestSupport.h"
+#include "SimFixture.h"
+#include "SimWire.h"
+#include "TempWorkDir.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+
+using sim::CaptureKind;
+using testsupport::SimFixture;
+using testsupport::TempWorkDir;
+
+namespace {
+constexpr int Wait = 15000;
+
+QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
+QString statusText(MainWindow &w) { return w.findChild<QLineEdit *>(QStringLiteral("statusEdit"))->text(); }
+
+// The bus commands the simulator received, by identifier.
+int received(SimFixture &f, quint32 id)
+{
+    int n = 0;
+    for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received)) {
+        const sim::WireFrame frame = sim::Decode(f.sim().generation(), raw);
+        n += frame.command == 0x10 && frame.id == id;
+    }
+    return n;
+}
+
+struct Bench {
+    TempWorkDir wd;
+    SimFixture f{sim::Generation::New, SimFixture::DemoScenarioPath()};
+    apptest::BoxRecorder boxes;
+    std::unique_ptr<MainWindow> w;
+
+    bool Start()
+    {
+        if (!wd.isValid() || !f.ok() || !apptest::LoadSettings(wd.filePath("torvane.ini"), apptest::Installation(0, f.portName()))
+            || !SaveSerialSetting(shelltest::SettingsFor(f.portName(), 0x03)))
+            return false;
+        w = std::make_unique<MainWindow>();
+        return QTest::qWaitFor([&] { return action(*w, "actionConnect")->isEnabled(); }, Wait) && Connect();
+    }
+    bool Connect()
+    {
+        action(*w, "actionConnect")->trigger();
+        return QTest::qWaitFor([&] { return statusText(*w) == QLatin1String("Baud rate: 500K BPS"); }, Wait);
+    }
+    void Show(QWidget *page)
+    {
+        w->GetAnimationContent()->GetStackedWidget()->setCurrentWidget(page);
+        if (auto *content = qobject_cast<BaseContentWidgets *>(page))
+            content->EnterPage();
+    }
+    InnerServiceNormal *Service() { return w->GetAnimationContent()->GetServiceWidget()->NormalPage(); }
+    // Waits until the settings pages hold valid values in every group (the reads of "Read all"
+    // go on after it returns: the motor parameters come one by one, each asked for by the answer
+    // before), as they must before "Write all" writes them back.
+    bool Filled()
+    {
+        AnimationContent *c = w->GetAnimationContent();
+        const QList<BaseContentWidgets *> pages = {c->GetBasicSettingWidget(), c->GetBikeAssistanceWidget(),
+                                                   c->GetRidingFeelingWidget()};
+        return QTest::qWaitFor([&] {
+            for (BaseContentWidgets *page : pages)
+                if (!page->CheckAllGroups())
+                    return false;
+            return true;
+        }, Wait);
+    }
+};
+
+// Unplugs the adapter at a pause of the GUI thread once the simulator has received `frames` more
+// frames, i.e. in the middle of a sequence of commands that the window or a page sends with its
+// short pauses between them. The pauses are slept, so that the commands leave meanwhile.
+void UnplugInSequence(SimFixture &f, int frames)
+{
+    const int from = f.sim().Count(CaptureKind::Received);
+    Seams::SetPauseFunction([&f, from, frames](int ms) {
+        QThread::msleep(ulong(ms));
+        if (f.sim().IsPlugged() && f.sim().Count(CaptureKind::Received) >= from + frames)
+            f.sim().Unplug();
+    });
+}
+
+struct UnplugRow {
+    const char *name;
+    // Starts the work and unplugs the adapter in its middle; false when the work could not be
+    // brought to that point.
+    std::function<bool(Bench &)> work;
+};
+
+const QList<UnplugRow> &rows()
+{
+    static const QList<UnplugRow> table = {
+        {"service polling",
+         [](Bench &b) {
+             b.Show(b.w->GetAnimationContent()->GetServiceWidget());
+             // Live values are being asked for, over and over.
+             if (!QTest::qWaitFor([&] { return received(b.f, 0x110) >= 3; }, Wait))
+                 return false;
+             b.f.sim().Unplug();
+             return true;
+         }},
+        {"Read all",
+         [](Bench &b) {
+             b.Show(b.w->GetAnimationContent()->GetBasicSettingWidget());
+             UnplugInSequence(b.f, 3);
+             b.w->ReadAllClicked(false);
+             return !b.f.sim().IsPlugged();
+         }},
+        {"Write all",
+         [](Bench &b) {
+             b.Show(b.w->GetAnimationContent()->GetBasicSettingWidget());
+             b.w->ReadAllClicked(false);
+             // The pages hold the bike's values before they write them back.
+             if (!b.Filled())
+                 return false;
+             UnplugInSequence(b.f, 3);
+             b.w->WriteAllClicked(false);
+             return !b.f.sim().IsPlugged();
+         }},
+        {"fault-log export",
+         [](Bench &b) {
+             b.Show(b.w->GetAnimationContent()->GetServiceWidget());
+             auto *button = b.Service()->findChild<QPushButton *>(QStringLiteral("bmsEventBtn"));
+             if (!button)
+                 return false;
+             button->click();
+             // The first batch of records is asked for; the adapter goes before they all came.
+             if (!QTest::qWaitFor([&] { return received(b.f, 0x296) >= 1; }, Wait))
+                 return false;
+             b.f.sim().Unplug();
+             return true;
+         }},
+    };
+    return table;
+}
+} // namespace
+
+class TestUnplug : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { shelltest::QuietOpacityWarnings(); }
+    void init() { ResetProcessValues(); }
+    void cleanup()
+    {
+        Seams::ResetAll();
+        ResetProcessValues();
+    }
+
+    void unplugDuringWork_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < rows().size(); ++i)
+            QTest::addRow("%s", rows()[i].name) << i;
+    }
+    void unplugDuringWork()
+    {
+        QFETCH(int, row);
+        Bench b;
+        QVERIFY2(b.Start(), qPrintable(b.f.error()));
+        Seams::SetPauseFunction([](int) {});
+        QVERIFY2(rows()[row].work(b), "the work could not be brought to its middle");
+        Seams::SetPauseFunction([](int) {});
+
+        // The loss shows; nothing is called done.
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(*b.w), QStringLiteral("Not connect"), Wait);
+        QVERIFY(!b.w->IsConnected());
+        QTest::qWait(1500);   // what was under way runs into the missing adapter
+        for (const auto &box : b.boxes.boxes)
+            QVERIFY2(box.icon != QMessageBox::Information, qPrintable(box.title + ": " + box.text));
+        QVERIFY(QDir(b.wd.filePath("Fault")).entryList(QDir::Files).isEmpty());
+
+        // The adapter comes back: a new Connect, and the bike answers again.
+        QVERIFY(b.f.sim().Replug());
+        QTRY_VERIFY_WITH_TIMEOUT(action(*b.w, "actionConnect")->isEnabled(), Wait);
+        QVERIFY(b.Connect());
+        BaseProtocal *protocal = b.w->GetDongle()->GetProtocalManager()->GetProtocal();
+        QVERIFY(protocal && protocal->GetDispatch());
+        std::atomic<int> frames{0};
+        connect(protocal->GetDispatch(), &BaseDispatch::PostToConnectStatus, protocal->GetDispatch(),
+                [&frames] { ++frames; }, Qt::DirectConnection);
+        const int asked = received(b.f, 0x110);
+        emit b.w->PostWriteByteWithStr(QStringLiteral("ReadFWVersion"));
+        QTRY_VERIFY_WITH_TIMEOUT(received(b.f, 0x110) > asked, Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= 2, Wait);
+    }
+};
+
+QTEST_MAIN(TestUnplug)
+#include "tst_unplug.moc"
