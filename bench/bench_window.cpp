@@ -9,7 +9,8 @@
 //   readall   "Read all" on the basic-settings page: lateness and repaints until the answers stop
 //   update    a --update-kib (default 256) image to the simulator's raw target of update kind 5
 //             ("other node") through the update page: lateness and repaints of the whole run
-//   export    the battery fault-log export on the service page, when the page offers it
+//   export    the battery fault-log export on the service page, of a log of --fault-records records
+//             (default 1000; the demo battery's own ten are replaced)
 // Lateness: a 10 ms precise timer on the GUI thread; how much later than due each tick came.
 // Repaints: paint events per widget, counted in one-second windows; the busiest widgets are shown.
 //
@@ -33,6 +34,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPointer>
@@ -271,6 +274,7 @@ public:
     QString ini;
     std::unique_ptr<StartupSequence> sequence;
     MainWindow *window = nullptr;
+    int faultRecords = 1000;
 
     ~Session()
     {
@@ -300,10 +304,37 @@ public:
             return fail("cannot write the installation file");
         out.close();
 
+        // The demo bike with a battery fault log of faultRecords records.
+        QFile demoScenario(QStringLiteral(TORVANE_SOURCE_DIR "/tools/sim/scenarios/demo.json"));
+        if (!demoScenario.open(QIODevice::ReadOnly))
+            return fail("the demo scenario is missing");
+        QJsonObject scenario = QJsonDocument::fromJson(demoScenario.readAll()).object();
+        QJsonObject values = scenario.value(QStringLiteral("values")).toObject();
+        QJsonObject *target = values.isEmpty() ? &scenario : &values;
+        const QByteArray count(reinterpret_cast<const char *>(&faultRecords), 4);
+        target->insert(QStringLiteral("0x295"), QString::fromLatin1(count.toHex(' ').toUpper()));
+        for (quint32 i = 0; i < quint32(faultRecords); ++i) {
+            // Type 12, a time that moves one minute per record, cell i mod 8.
+            const quint32 time = 0x2D2A7A88u + 60u * i;
+            QByteArray record(7, '\0');
+            record[0] = 0x12;
+            for (int b = 0; b < 4; ++b)
+                record[1 + b] = char(time >> (8 * b));
+            record[5] = char(i % 8);
+            target->insert(QStringLiteral("0x297#%1").arg(i), QString::fromLatin1(record.toHex(' ').toUpper()));
+        }
+        if (!values.isEmpty())
+            scenario.insert(QStringLiteral("values"), values);
+        const QString scenarioPath = dir.filePath(QStringLiteral("bench.json"));
+        QFile scenarioFile(scenarioPath);
+        if (!scenarioFile.open(QIODevice::WriteOnly) || scenarioFile.write(QJsonDocument(scenario).toJson()) < 0)
+            return fail("cannot write the scenario");
+        scenarioFile.close();
+
         sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sim.start(QStringLiteral(TORVANE_SIM_PROGRAM),
                   {QStringLiteral("--generation"), QStringLiteral("new"), QStringLiteral("--link"), link,
-                   QStringLiteral("--scenario"), QStringLiteral(TORVANE_SOURCE_DIR "/tools/sim/scenarios/demo.json"),
+                   QStringLiteral("--scenario"), scenarioPath,
                    QStringLiteral("--installation"), ini, QStringLiteral("--transfer"), QStringLiteral("5")});
         if (!sim.waitForStarted(5000) || !waitFor([this] { return QFile::exists(link); }, 10000))
             return fail("the simulator did not start");
@@ -528,33 +559,36 @@ void updateTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int kib)
 
 void exportTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
 {
-    std::printf("battery fault-log export on the service page\n");
+    std::printf("battery fault-log export on the service page, %d records\n", s.faultRecords);
     s.ShowPage(ServicePage);
+    spin(1000);
     QPushButton *button = nullptr;
-    for (auto *b : s.window->findChildren<QPushButton *>())
-        if (b->isVisible() && b->text().contains(QLatin1String("xport"), Qt::CaseInsensitive))
+    for (auto *b : s.window->findChildren<QPushButton *>(QStringLiteral("bmsEventBtn")))
+        if (b->isVisible() && b->isEnabled())
             button = b;
     if (!button) {
-        std::printf("  the service page offers no export button yet; skipped\n");
+        std::printf("  the service page offers no export button; skipped\n");
         return;
     }
-    const QString path = s.dir.filePath(QStringLiteral("faults.xlsx"));
-    Seams::SetFileDialogChooser([path](const Seams::FileDialogRequest &) { return path; });
-    Seams::SetMessageBoxRunner([](QMessageBox &box) { return box.buttons().isEmpty() ? nullptr : box.buttons().first(); });
+    QStringList boxes;
+    Seams::SetMessageBoxRunner([&boxes](QMessageBox &box) {
+        boxes << box.text();
+        return box.buttons().isEmpty() ? nullptr : box.buttons().first();
+    });
     probe.Start();
     paints.Start();
     QElapsedTimer t;
     t.start();
     QTimer::singleShot(50, button, [button] { button->click(); });
-    waitFor([&] { return t.elapsed() > 100 && QFile::exists(path); }, 120000);
+    waitFor([&] { return !boxes.isEmpty(); }, 120000);
     const double seconds = double(t.elapsed()) / 1000.0;
-    spin(1000);
+    spin(500);
     probe.Stop();
     paints.Stop();
-    Seams::SetFileDialogChooser({});
     Seams::SetMessageBoxRunner({});
-    std::printf("  workbook %s after %.1f s (button \"%s\")\n", QFile::exists(path) ? "written" : "NOT written", seconds,
-                qPrintable(button->objectName()));
+    const QStringList files = QDir(s.dir.filePath(QStringLiteral("Fault"))).entryList(QDir::Files);
+    std::printf("  ended after %.1f s with \"%s\"; Fault/ holds %s\n", seconds, qPrintable(boxes.join(QLatin1String(" | "))),
+                qPrintable(files.join(QLatin1String(", "))));
     probe.Report();
     paints.Report();
 }
@@ -573,6 +607,7 @@ int main(int argc, char *argv[])
     QStringList tasks;
     int seconds = 60;
     int kib = 256;
+    int faultRecords = 1000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--task"))
@@ -581,6 +616,8 @@ int main(int argc, char *argv[])
             seconds = qMax(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--update-kib"))
             kib = qMax(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--fault-records"))
+            faultRecords = qBound(1, args[i + 1].toInt(), 100000);
     }
     if (tasks.isEmpty())
         tasks = QStringList{"memory", "polling", "readall", "update", "export"};
@@ -589,6 +626,7 @@ int main(int argc, char *argv[])
     std::printf("load average at start: %s", statusField("/proc/loadavg", "").constData());
     std::printf("\n");
     Session s;
+    s.faultRecords = faultRecords;
     if (!s.Build() || !s.Connect())
         return 1;
     LatenessProbe probe;
