@@ -14,7 +14,8 @@
 // Lateness: a 10 ms precise timer on the GUI thread; how much later than due each tick came.
 // Repaints: paint events per widget, counted in one-second windows; the busiest widgets are shown.
 //
-// Run under X (xvfb-run) for the memory figures that matter; offscreen works for the rest.
+// Run under X (xvfb-run) for the memory figures that matter; offscreen works for the rest. With
+// TORVANE_BENCH_SCREENSHOTS=<folder> the memory task saves a picture of each page it shows.
 // Figures only; nothing is asserted.
 
 #include "AnimationContent.h"
@@ -405,8 +406,13 @@ void memoryTask(Session &s)
                 qgetenv("QT_XCB_GL_INTEGRATION").constData());
     spin(3000);
     residentLine("after Connect");
-    for (int i = 0; i < PageCount; ++i)
+    const QString shots = qEnvironmentVariable("TORVANE_BENCH_SCREENSHOTS");
+    for (int i = 0; i < PageCount; ++i) {
         s.ShowPage(i);
+        // A look at what was measured, when asked for (a folder for the pictures).
+        if (!shots.isEmpty())
+            s.window->grab().save(QDir(shots).filePath(QStringLiteral("page%1.png").arg(i)));
+    }
     s.ShowPage(BasicPage);
     spin(1000);
     residentLine("after every page was shown");
