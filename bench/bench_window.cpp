@@ -477,15 +477,19 @@ void readAllTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
     paints.Start();
     QElapsedTimer t;
     t.start();
+    qint64 slotMs = -1;
     // Let the timer tick once before the work starts, so that a blocked GUI shows as lateness.
-    QTimer::singleShot(50, readAll, &QAction::trigger);
-    spin(50);
-    const qint64 inSlot = t.elapsed();
+    QTimer::singleShot(50, readAll, [readAll, &slotMs] {
+        QElapsedTimer inSlot;
+        inSlot.start();
+        readAll->trigger();
+        slotMs = inSlot.elapsed();
+    });
     spin(5000);
     probe.Stop();
     paints.Stop();
-    std::printf("  (the run and its answers, sampled for %.1f s from the click; first return to the event loop after %lld ms)\n",
-                double(t.elapsed()) / 1000.0, inSlot);
+    std::printf("  the action's slot held the GUI thread for %lld ms (sampled for %.1f s from the click)\n", slotMs,
+                double(t.elapsed()) / 1000.0);
     probe.Report();
     paints.Report();
 }
