@@ -12,7 +12,11 @@ QString Read(const QString &file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || f.size() > MaxSize)
         return QString();
-    const QByteArray bytes = f.read(MaxSize + 1);
+    return Decode(f.read(MaxSize + 1));
+}
+
+QString Decode(const QByteArray &bytes)
+{
     if (bytes.size() > MaxSize)
         return QString();
     QDataStream in(bytes);
@@ -24,12 +28,12 @@ QString Read(const QString &file)
     return path;
 }
 
-bool Write(const QString &path, const QString &file)
+bool Write(const QString &path, const QString &file, QString *error)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << path;
-    return AtomicFile::Write(file, bytes);
+    return AtomicFile::Write(file, bytes, error);
 }
 
 } // namespace LastPathFile

@@ -3,6 +3,7 @@
 // QDataStream in its default version: a 32-bit length in bytes, then the UTF-16 code units, all
 // big-endian. Read through one reader with a size bound, written atomically.
 
+#include <QByteArray>
 #include <QString>
 
 namespace LastPathFile {
@@ -15,7 +16,11 @@ inline constexpr qint64 MaxSize = 4 + 2 * 32767;
 // than the one string.
 QString Read(const QString &file = QString::fromLatin1(FileName));
 
-// Replaces the file with the path; false (the old file unchanged) when it cannot be written.
-bool Write(const QString &path, const QString &file = QString::fromLatin1(FileName));
+// What Read makes of a file holding these bytes.
+QString Decode(const QByteArray &bytes);
+
+// Replaces the file with the path; false (the old file unchanged, and a reason when error is given)
+// when it cannot be written.
+bool Write(const QString &path, const QString &file = QString::fromLatin1(FileName), QString *error = nullptr);
 
 } // namespace LastPathFile
