@@ -222,7 +222,11 @@ void UpdateWidget::SelectAndLoadFile(const QString &filter)
                                                 QCoreApplication::translate("UpdateWidget", filter.toLatin1().constData()));
     if (path.isEmpty())
         return;
-    LastPathFile::Write(path);   // remembering the place is a convenience: a failure stays silent
+    // Remembering the place is a convenience: a failure is only noted in the log.
+    QString reason;
+    if (!LastPathFile::Write(path, QString::fromLatin1(LastPathFile::FileName), &reason))
+        Log(tr("The file's place could not be kept in %1 (%2); the dialog will not start there next time.")
+                .arg(QLatin1String(LastPathFile::FileName), reason));
 
     const auto refuse = [this](const QString &why) {
         loadedImage.clear();
