@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <functional>
@@ -49,6 +50,8 @@ struct Road {
     QByteArray previous;
     qint64 through;     // bytes a write gets into its temporary file before it fails
     std::optional<AtomicFile::WriteFault> fault;
+    // Where a page tells the user in its own log instead of a box: what it wrote there.
+    QString logged;
 
     // Writes the previous file (these bytes, when given) and lets every write fail from here on.
     bool Arm(const QByteArray &bytes = QByteArray())
@@ -168,6 +171,22 @@ bool saveRpmRecording(Road &road)
     return dialogs.requests.size() == 1;
 }
 
+// The update page keeps the place of the firmware file chosen; it says so in its log when it cannot.
+bool rememberFirmwarePlace(Road &road)
+{
+    if (!road.wd.write("plain.bin", QByteArray(3000, 'p')))
+        return false;
+    UpdateWidget page;
+    page.InitPage();
+    FileDialogScript dialogs({road.wd.filePath("plain.bin")});
+    if (!road.Arm())
+        return false;
+    QTest::mousePress(page.findChild<QLineEdit *>(QStringLiteral("fileLine")), Qt::LeftButton);
+    road.logged = page.findChild<QTextEdit *>(QStringLiteral("functionInfoText"))->toPlainText();
+    // The file itself is loaded all the same.
+    return dialogs.requests.size() == 1 && !page.LoadedImage().isEmpty();
+}
+
 // The update page's Encrypt output of a loaded plain image, encrypted or in the adapter's form.
 bool encryptImage(Road &road)
 {
@@ -244,6 +263,8 @@ const QList<WriteRow> &rows()
          }},
         {"fault workbook, Event log export on the service page", "Fault/workbook.xlsx", QByteArray(), exportFaultLog},
         {"RPM recording, Stop on the service page", "rpm.csv", "10:00:00,100 RPM\n", saveRpmRecording},
+        {"path.dat, a firmware file chosen on the update page", "path.dat", QByteArray::fromHex("0000000A0043003A002F006F006C0064"),
+         rememberFirmwarePlace},
         {"encrypted image, Encrypt on the update page", "motor.m2_bin", QByteArray(256, 'e'), encryptImage},
         {"adapter image, Encrypt on the update page", "adapter.dg_bin", QByteArray(256, 'd'), encryptImage},
     };
@@ -284,7 +305,7 @@ private slots:
         const QString file = wd.filePath(QLatin1String(r.file));
 
         BoxRecorder boxes;
-        Road road{wd, boxes, file, r.previous, bytesThrough, {}};
+        Road road{wd, boxes, file, r.previous, bytesThrough, {}, {}};
         QVERIFY2(r.write(road), "the road to the file could not be driven");
         QVERIFY2(road.fault, "the road never armed the fault");
         QVERIFY2(AtomicFile::WriteFault::Stopped() > 0, "the road wrote nothing through the atomic writer");
@@ -298,8 +319,9 @@ private slots:
                                    || name.startsWith(QLatin1Char('.') + written.fileName() + QLatin1Char('.'));
             QVERIFY2(!temporary, qPrintable(name));
         }
-        // Told: a warning, and nothing that calls it done.
-        bool warned = false;
+        // Told: a warning (or a line in the page's log that names the file), and nothing that calls
+        // it done.
+        bool warned = road.logged.contains(written.fileName());
         for (const auto &box : boxes.boxes) {
             warned = warned || box.icon == QMessageBox::Warning || box.icon == QMessageBox::Critical;
             QVERIFY2(box.icon != QMessageBox::Information, qPrintable(box.title + ": " + box.text));
