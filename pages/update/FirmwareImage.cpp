@@ -164,6 +164,10 @@ QByteArray AdapterImage(const QByteArray &image)
     QByteArray out = image;
     if (out.size() < 32768)
         out.append(QByteArray(32768 - out.size(), char(0xFF)));
+    // The check is a sum of 16-bit words: an image of odd length gets one more fill byte, so that
+    // the pad word is a word of its own and the sum comes out right.
+    if (out.size() % 2 != 0)
+        out.append(char(0xFF));
     out.chop(4);
     out.append(char(0xEA));
     out.append(char(0x90));

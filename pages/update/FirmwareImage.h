@@ -39,8 +39,8 @@ Loaded Load(const QByteArray &fileBytes, const QString &extension, int kind, con
 // end gives an empty text.
 QString VersionOf(const QByteArray &image, const QString &extension, int kind);
 
-// The adapter's image form: padded with 0xFF to at least 32768 bytes, its last four bytes replaced
-// by EA 90 and the pad word that brings the sum of its big-endian words to 0x0002.
+// The adapter's image form: padded with 0xFF to at least 32768 bytes and to an even length, its last
+// four bytes replaced by EA 90 and the pad word that brings the sum of its big-endian words to 0x0002.
 QByteArray AdapterImage(const QByteArray &image);
 
 // The layout code of an image size, or nothing when no layout fits.

@@ -208,6 +208,9 @@ private slots:
         QTest::newRow("40000 bytes: no padding") << 40000 << 0;
         QTest::newRow("exactly 32768") << 32768 << 0;
         QTest::newRow("empty") << 0 << 32764;
+        // An odd length would put the pad word across two words and break the sum.
+        QTest::newRow("40001 bytes: one more to an even length") << 40001 << 0;
+        QTest::newRow("32767 bytes") << 32767 << 0;
     }
     void adapterImage()
     {
@@ -215,7 +218,7 @@ private slots:
         QFETCH(int, padding);
         const QByteArray image = counting(size);
         const QByteArray out = FirmwareImage::AdapterImage(image);
-        const int length = qMax(size, 32768);
+        const int length = qMax(size + size % 2, 32768);
         QCOMPARE(out.size(), length);
         QCOMPARE(out.left(length - 4 - padding), image.left(length - 4 - padding));
         QCOMPARE(out.mid(length - 4 - padding, padding), QByteArray(padding, char(0xFF)));
