@@ -157,21 +157,23 @@ inline void CheckTexts(QWidget *page)
         FUZZ_CHECK(edit->text().size() <= 256, QStringLiteral("%1 shows %2 characters").arg(edit->objectName()).arg(edit->text().size()));
 }
 
-// Runs one input of a decoder target. deliver hands a record (and its frame) to the page.
+// Runs one input of a decoder target. deliver hands a record (and its frame) to the page; extra
+// runs the target's own events (extraOps of them, numbered from 0).
 //
-// Input: byte 0 sets the second-controller mode (bit 0) and the controller generation R (bit 1);
-// then events, each chosen by one byte:
+// Input: byte 0 is the target's; then events, each chosen by one byte:
 //   0-9   a record of an identifier routed to the page (next byte picks it), 8 data bytes
 //   10    a record of any identifier (4 bytes), 8 data bytes
 //   11    a record of fewer than 12 bytes (next byte: length)
 //   12    the page is entered, 13 left
 //   14    "Read all", 15 "Write all"
-template <typename Deliver>
-void RunDecoder(BaseContentWidgets &page, const QList<quint32> &routed, fuzz::Input &in, Deliver deliver)
+//   16... the target's own events
+template <typename Deliver, typename Extra>
+void RunDecoder(BaseContentWidgets &page, const QList<quint32> &routed, fuzz::Input &in, Deliver deliver, Extra extra,
+                int extraOps)
 {
     SendCheck sends(&page);
     for (int events = 0; !in.AtEnd() && events < 2048; ++events) {
-        const int op = in.Below(16);
+        const int op = in.Below(16 + extraOps);
         if (op < 10 && !routed.isEmpty()) {
             const quint32 id = routed.at(in.Byte() % routed.size());
             deliver(ReplyRecord::Make(id, in.Take(8).leftJustified(8, '\0')));
@@ -185,11 +187,19 @@ void RunDecoder(BaseContentWidgets &page, const QList<quint32> &routed, fuzz::In
             page.LeavePage();
         } else if (op == 14) {
             page.ReadAllGroups();
-        } else {
+        } else if (op == 15) {
             page.WriteAllGroups();
+        } else {
+            extra(op - 16, in);
         }
     }
     CheckTexts(&page);
+}
+
+template <typename Deliver>
+void RunDecoder(BaseContentWidgets &page, const QList<quint32> &routed, fuzz::Input &in, Deliver deliver)
+{
+    RunDecoder(page, routed, in, deliver, [](int, fuzz::Input &) {}, 0);
 }
 
 // --- configuration sections ---------------------------------------------------------------------

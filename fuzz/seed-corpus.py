@@ -269,6 +269,13 @@ for page, letter in [('service', 'S'), ('assistance', 'A'), ('riding', 'R'), ('b
     write(target, 'short-and-foreign', bytes([0x02, 11, 3]) + b'\x14\x00\x00' + bytes([11, 11]) + bytes(11)
           + bytes([10]) + h('00000777') + h('0011223344556677') + bytes([12, 13, 12]))
 
+# A run on the update page: a plain controller image loaded, Start, the demo bike's answers, the
+# transfer's progress and its end.
+body = bytes((ord('a') + i % 26) for i in range(200)) + b'R48V2403'
+update_run = (bytes([0x01, 16, 0, 0]) + struct.pack('>H', len(body)) + body + bytes([17])
+              + record_events(routed('U')) + bytes([19, 1, 19, 0, 20, 8]) + h('0000000000000000') + bytes([23, 0]))
+write('fuzz_page_update', 'run', update_run)
+
 # --- configuration sections: the page's own section as it saves it, changed by the input ------------
 for section in 'abc':
     target = 'fuzz_section_' + section
@@ -276,5 +283,29 @@ for section in 'abc':
     write(target, 'values-changed', bytes([0x00]) + bytes([3, 4, 5, 6, 7, 8, 9, 0]) * 8)
     write(target, 'whole-text', bytes([0xA5]) + ('{"%s": {"%s1": {"x": "1"}}, "A": {"A3": {"Phase current limit": "0.5"}}}'
                                                   % (section.upper(), section.upper())).encode())
+
+# --- firmware images and path.dat (the update page's test fixtures: counting bytes, version tails) -
+def firmware(ext_index, kind, flags, size_index, device, body):
+    return bytes([ext_index, kind + 1, flags, size_index, 0, len(device)]) + device + body
+
+
+counting = bytes((ord('a') + i % 26) for i in range(200))
+write('fuzz_firmware', 'plain-controller', firmware(0, 0, 0, 0, b'01020315A4C', counting + b'01020315'))
+write('fuzz_firmware', 'encrypted-controller', firmware(1, 0, 2, 0, b'0102031A4CX', counting + b'0102A34C'))
+write('fuzz_firmware', 'mc-bin-generation-r', firmware(2, 0, 1, 3, b'R48V2403A1C', counting))
+write('fuzz_firmware', 'battery', firmware(3, 1, 0, 0, b'B1', counting[:101]))
+write('fuzz_firmware', 'adapter-main-code', firmware(4, 2, 4, 13, b'UN01', b'UN01020304' * 20))
+write('fuzz_firmware', 'display', firmware(5, 11, 0, 0, b'', counting[:64]))
+
+
+def path_dat(text):
+    raw = text.encode('utf-16-be')
+    return struct.pack('>I', len(raw)) + raw
+
+
+write('fuzz_pathdat', 'windows-path', path_dat('C:/fw/motor.m2_bin'))
+write('fuzz_pathdat', 'empty', path_dat(''))
+write('fuzz_pathdat', 'null', b'\xff\xff\xff\xff')
+write('fuzz_pathdat', 'trailing', path_dat('/home/tech/fw.bin') + b'\0')
 
 print('seed corpora written to', os.path.join(ROOT, 'corpus'), file=sys.stderr)
