@@ -1,8 +1,9 @@
 // The adapter pulled out while a page is at work: the main window at level 0 against the simulated
 // bike, the adapter unplugged in the middle of the service page's polling, of "Read all", of
-// "Write all" and of the battery fault-log export. Whatever was going on: no crash, nothing is
-// reported as done (no information box, no workbook), the window shows the loss, and once the
-// adapter is back a new Connect works: commands reach the bike and its answers reach the router.
+// "Write all", of a battery's firmware update and of the battery fault-log export. Whatever was
+// going on: no crash, nothing is reported as done (no information box, no workbook, no success in
+// the update log), the window shows the loss, and once the adapter is back a new Connect works:
+// commands reach the bike and its answers reach the router.
 #include "AnimationContent.h"
 #include "AppTestSupport.h"
 #include "BaseDispatch.h"
@@ -17,15 +18,19 @@
 #include "ManageProtocal.h"
 #include "SerialSettings.h"
 #include "ServiceWidget.h"
+#include "RawTarget.h"
 #include "ShellTestSupport.h"
 #include "SimFixture.h"
 #include "SimWire.h"
 #include "TempWorkDir.h"
+#include "UpdateWidget.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QThread>
 #include <QtTest>
 
@@ -58,6 +63,7 @@ struct Bench {
     SimFixture f{sim::Generation::New, SimFixture::DemoScenarioPath()};
     apptest::BoxRecorder boxes;
     std::unique_ptr<MainWindow> w;
+    std::shared_ptr<sim::RawTarget> target;   // the device a row updates
 
     bool Start()
     {
@@ -79,6 +85,8 @@ struct Bench {
             content->EnterPage();
     }
     InnerServiceNormal *Service() { return w->GetAnimationContent()->GetServiceWidget()->NormalPage(); }
+    UpdateWidget *Update() { return w->GetAnimationContent()->GetUpdateWidget(); }
+    QString UpdateLog() { return Update()->findChild<QTextEdit *>(QStringLiteral("functionInfoText"))->toPlainText(); }
     // Waits until the settings pages hold valid values in every group (the reads of "Read all"
     // go on after it returns: the motor parameters come one by one, each asked for by the answer
     // before), as they must before "Write all" writes them back.
@@ -146,6 +154,36 @@ const QList<UnplugRow> &rows()
              b.w->WriteAllClicked(false);
              return !b.f.sim().IsPlugged();
          }},
+        {"firmware update",
+         [](Bench &b) {
+             UpdateWidget *page = b.Update();
+             b.Show(page);
+             // The transfer's watch is cut short, so that the run ends within the row.
+             UpdateTables::RunTimes times;
+             times.transferWatch = 2000;
+             page->SetRunTimes(times);
+             b.target = std::make_shared<sim::RawTarget>(sim::Generation::New, 1);
+             b.f.sim().AddTransferTarget(b.target);
+             page->findChild<QRadioButton *>(QStringLiteral("BMSRadio"))->setChecked(true);
+             page->TypeFromRadios();
+             QByteArray image(4000, '\0');
+             for (int i = 0; i < image.size(); ++i)
+                 image[i] = char(i * 7 + 3);
+             if (!b.wd.write("pack.bms_bin", image))
+                 return false;
+             {
+                 apptest::FileDialogScript dialogs({b.wd.filePath("pack.bms_bin")});
+                 QTest::mousePress(page->findChild<QLineEdit *>(QStringLiteral("fileLine")), Qt::LeftButton);
+                 if (page->LoadedImage().isEmpty())
+                     return false;
+             }
+             page->StartClicked(false);
+             // The image is going over; the adapter goes before it is all there.
+             if (!QTest::qWaitFor([&] { return b.target->DataFrames() >= 20; }, Wait))
+                 return false;
+             b.f.sim().Unplug();
+             return true;
+         }},
         {"fault-log export",
          [](Bench &b) {
              b.Show(b.w->GetAnimationContent()->GetServiceWidget());
@@ -198,6 +236,12 @@ private slots:
         for (const auto &box : b.boxes.boxes)
             QVERIFY2(box.icon != QMessageBox::Information, qPrintable(box.title + ": " + box.text));
         QVERIFY(QDir(b.wd.filePath("Fault")).entryList(QDir::Files).isEmpty());
+        QVERIFY2(!b.UpdateLog().contains("Success") && !b.UpdateLog().contains("UPDATE PASS"), qPrintable(b.UpdateLog()));
+        // What the user was told, for the log of the run.
+        QStringList told;
+        for (const auto &box : b.boxes.boxes)
+            told << box.title + ": " + box.text;
+        qInfo().noquote() << "told:" << (told.isEmpty() ? QStringLiteral("(no box)") : told.join(" | "));
 
         // The adapter comes back: a new Connect, and the bike answers again.
         QVERIFY(b.f.sim().Replug());
