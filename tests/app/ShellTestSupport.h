@@ -3,7 +3,7 @@
 // answer-state icon.
 
 #include "InstallSettings.h"
-#include "SerialInfoStruct.h"
+#include "SimConnection.h"
 #include "TempWorkDir.h"
 
 #include <QAction>
@@ -26,18 +26,7 @@ inline bool LoadInstallation(const testsupport::TempWorkDir &wd, int level, cons
 }
 
 // The settings a user would have stored for a port: 115200 8N1, no flow control, a CAN code.
-inline SerialInfoStruct SettingsFor(const QString &port, char canCode)
-{
-    SerialInfoStruct s;
-    s.portName = port;
-    s.baudRate = 115200;
-    s.dataBits = 8;
-    s.parity = 0;
-    s.stopBits = 1;
-    s.flowControl = 0;
-    s.canBaudCode = QByteArray(1, canCode);
-    return s;
-}
+using testsupport::SettingsFor;
 
 // True when the action shows the picture of the resource path.
 inline bool IconIs(const QAction *action, const QString &path)

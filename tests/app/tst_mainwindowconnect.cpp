@@ -36,11 +36,8 @@ QString statusText(const MainWindow &w) { return w.findChild<QLineEdit *>("statu
 QList<quint32> busCommandIds(SimFixture &f)
 {
     QList<quint32> ids;
-    for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received)) {
-        const sim::WireFrame w = sim::Decode(f.sim().generation(), raw);
-        if (w.command == 0x10)
-            ids << w.id;
-    }
+    for (const sim::WireFrame &w : f.BusCommands())
+        ids << w.id;
     return ids;
 }
 

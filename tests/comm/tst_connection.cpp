@@ -7,6 +7,7 @@
 #include "InvokeProtocal.h"
 #include "ManageProtocal.h"
 #include "SerialSettings.h"
+#include "SimConnection.h"
 #include "SimFixture.h"
 #include "SimWire.h"
 #include "TempWorkDir.h"
@@ -17,6 +18,7 @@
 
 using sim::CaptureKind;
 using sim::Generation;
+using testsupport::SettingsFor;
 using testsupport::SimFixture;
 using testsupport::TempWorkDir;
 
@@ -79,32 +81,6 @@ struct Connection {
     }
 };
 
-// The settings a user would have stored for the simulator's port.
-SerialInfoStruct settingsFor(const QString &port, const QByteArray &code)
-{
-    SerialInfoStruct s;
-    s.portName = port;
-    s.baudRate = 115200;
-    s.dataBits = 8;
-    s.parity = 0;
-    s.stopBits = 1;
-    s.flowControl = 0;
-    s.canBaudCode = code;
-    return s;
-}
-
-// The received frames that carry a bus command (command 0x10), decoded by the simulator's own reader.
-QList<sim::WireFrame> busCommands(SimFixture &f)
-{
-    QList<sim::WireFrame> out;
-    for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received)) {
-        const sim::WireFrame w = sim::Decode(f.sim().generation(), raw);
-        if (w.command == 0x10)
-            out << w;
-    }
-    return out;
-}
-
 // The catalogue's frame with the identifier replaced and the sum recomputed, written here from the
 // frame layout rather than with the program's shift.
 QByteArray withIdentifier(QByteArray frame, quint32 id)
@@ -132,7 +108,7 @@ private slots:
         SimFixture f(Generation::Old);
         QVERIFY2(f.ok(), qPrintable(f.error()));
         // nothing chosen yet: the stored settings are taken
-        QVERIFY(SaveSerialSetting(settingsFor(f.portName(), hex("03"))));
+        QVERIFY(SaveSerialSetting(SettingsFor(f.portName(), 0x03)));
 
         Connection c;
         QVERIFY(c.Create(ManageProtocal::OldAdapter));
@@ -152,8 +128,8 @@ private slots:
         QVERIFY(Watch::Never([&] { return c.watch.change > 0; }, 1300));
 
         c.SendByName(QStringLiteral("InitialCANSetting"));
-        QTRY_COMPARE(busCommands(f).size(), 1);
-        const sim::WireFrame sent = busCommands(f).at(0);
+        QTRY_COMPARE(f.BusCommands().size(), 1);
+        const sim::WireFrame sent = f.BusCommands().at(0);
         QCOMPARE(sent.raw.size(), 24);
         QCOMPARE(sent.id, 0x149u);
         QCOMPARE(sent.raw, BuildCommandFrame(QStringLiteral("InitialCANSetting24")));
@@ -166,7 +142,7 @@ private slots:
         TempWorkDir wd;
         SimFixture f(Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        QVERIFY(SaveSerialSetting(settingsFor(f.portName(), hex("03"))));
+        QVERIFY(SaveSerialSetting(SettingsFor(f.portName(), 0x03)));
 
         Connection c;
         QPointer<BaseProtocal> old = c.Create(ManageProtocal::OldAdapter);
@@ -200,7 +176,7 @@ private slots:
         TempWorkDir wd;
         SimFixture f(Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        QVERIFY(SaveSerialSetting(settingsFor(f.portName(), hex("03"))));
+        QVERIFY(SaveSerialSetting(SettingsFor(f.portName(), 0x03)));
 
         Connection c;
         QVERIFY(c.Create(ManageProtocal::OldAdapter));
@@ -238,7 +214,7 @@ private slots:
         TempWorkDir wd;
         SimFixture f(Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        SetCurrentSelection(SettingsFor(f.portName(), 0x02), f.portName());
         Connection c;
         QVERIFY(c.Create(ManageProtocal::NewAdapter));
         emit c.manager.PostConnect(false);
@@ -248,8 +224,8 @@ private slots:
             c.SendByName(name);
         else
             c.SendByName(name, param);
-        QTRY_COMPARE(busCommands(f).size(), 1);
-        const sim::WireFrame sent = busCommands(f).at(0);
+        QTRY_COMPARE(f.BusCommands().size(), 1);
+        const sim::WireFrame sent = f.BusCommands().at(0);
         QCOMPARE(sent.id, id);
         const QByteArray built = param.isNull() ? BuildCommandFrame(method) : BuildCommandFrame(method, &param);
         QVERIFY(!built.isEmpty());
@@ -277,7 +253,7 @@ private slots:
         const Generation g = kind == ManageProtocal::NewAdapter ? Generation::New : Generation::Old;
         SimFixture f(g);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        SetCurrentSelection(SettingsFor(f.portName(), 0x02), f.portName());
         Connection c;
         QVERIFY(c.Create(kind));
         emit c.manager.PostConnect(false);
@@ -286,8 +262,8 @@ private slots:
         // Frames go out in order: once the second command is in, a frame of the first would be too.
         c.SendByName(name);
         c.SendByName(QStringLiteral("InitialCANSetting"));
-        QTRY_VERIFY(!busCommands(f).isEmpty() && busCommands(f).last().id == 0x149u);
-        QCOMPARE(busCommands(f).size(), 1);
+        QTRY_VERIFY(!f.BusCommands().isEmpty() && f.BusCommands().last().id == 0x149u);
+        QCOMPARE(f.BusCommands().size(), 1);
     }
 
     // The warning read is silent on the new adapter but goes out on the old one.
@@ -296,14 +272,14 @@ private slots:
         TempWorkDir wd;
         SimFixture f(Generation::Old);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        SetCurrentSelection(SettingsFor(f.portName(), 0x02), f.portName());
         Connection c;
         QVERIFY(c.Create(ManageProtocal::OldAdapter));
         emit c.manager.PostConnect(false);
         QTRY_COMPARE(c.watch.success, 1);
         c.SendByName(QStringLiteral("InitialRDWarrning"));
-        QTRY_COMPARE(busCommands(f).size(), 1);
-        QCOMPARE(busCommands(f).at(0).raw, BuildCommandFrame(QStringLiteral("InitialRDWarrning24")));
+        QTRY_COMPARE(f.BusCommands().size(), 1);
+        QCOMPARE(f.BusCommands().at(0).raw, BuildCommandFrame(QStringLiteral("InitialRDWarrning24")));
     }
 
     // A polling unit re-sends at its interval until the units are removed.
@@ -312,7 +288,7 @@ private slots:
         TempWorkDir wd;
         SimFixture f(Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        SetCurrentSelection(SettingsFor(f.portName(), 0x02), f.portName());
         Connection c;
         BaseProtocal *p = c.Create(ManageProtocal::NewAdapter);
         QVERIFY(p);
@@ -328,16 +304,16 @@ private slots:
         // Five sends take four intervals at least; a loaded machine only makes them slower.
         QElapsedTimer t;
         t.start();
-        QTRY_VERIFY_WITH_TIMEOUT(busCommands(f).size() >= 5, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.BusCommands().size() >= 5, 20000);
         QVERIFY2(t.elapsed() >= 350, qPrintable(QString::number(t.elapsed())));
-        for (const sim::WireFrame &w : busCommands(f))
+        for (const sim::WireFrame &w : f.BusCommands())
             QCOMPARE(w.id, 0x149u);
 
         emit c.manager.PostDisConnect();   // removes every unit
         QTRY_COMPARE(c.watch.error, 1);
         // A frame or two may still be on the way; a unit still running would send one every 100 ms.
-        const int after = busCommands(f).size();
-        QVERIFY(Watch::Never([&] { return busCommands(f).size() > after + 2; }, 1000));
+        const int after = f.BusCommands().size();
+        QVERIFY(Watch::Never([&] { return f.BusCommands().size() > after + 2; }, 1000));
     }
 
     void removeAllUnitsStopsSending()
@@ -345,7 +321,7 @@ private slots:
         TempWorkDir wd;
         SimFixture f(Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        SetCurrentSelection(SettingsFor(f.portName(), 0x02), f.portName());
         Connection c;
         BaseProtocal *p = c.Create(ManageProtocal::NewAdapter);
         QVERIFY(p);
@@ -357,13 +333,13 @@ private slots:
                                   Q_ARG(BaseContentWidgets *, page), Q_ARG(int, 50));
         QMetaObject::invokeMethod(p, "StartByteUnit", Qt::QueuedConnection, Q_ARG(QString, "InitialCANSetting"),
                                   Q_ARG(BaseContentWidgets *, page));
-        QTRY_VERIFY(busCommands(f).size() >= 3);
+        QTRY_VERIFY(f.BusCommands().size() >= 3);
         QMetaObject::invokeMethod(p, "RemoveAllByteUnit", Qt::QueuedConnection);
         // The port stays open: a command still goes out, behind every frame the units sent.
         c.SendByName(QStringLiteral("InitialMaxValue1"));
-        QTRY_VERIFY(!busCommands(f).isEmpty() && busCommands(f).last().id == 0x190u);
-        const int after = busCommands(f).size();
-        QVERIFY(Watch::Never([&] { return busCommands(f).size() > after; }, 300));
+        QTRY_VERIFY(!f.BusCommands().isEmpty() && f.BusCommands().last().id == 0x190u);
+        const int after = f.BusCommands().size();
+        QVERIFY(Watch::Never([&] { return f.BusCommands().size() > after; }, 300));
     }
 
     // After an update the new adapter's port is reopened; without a command the connection ends.
@@ -372,7 +348,7 @@ private slots:
         TempWorkDir wd;
         SimFixture f(Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        SetCurrentSelection(SettingsFor(f.portName(), 0x02), f.portName());
         Connection c;
         BaseProtocal *p = c.Create(ManageProtocal::NewAdapter);
         QVERIFY(p);
@@ -391,7 +367,7 @@ private slots:
         TempWorkDir wd;
         SimFixture f(Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        SetCurrentSelection(settingsFor(f.portName(), hex("02")), f.portName());
+        SetCurrentSelection(SettingsFor(f.portName(), 0x02), f.portName());
         Connection c;
         BaseProtocal *p = c.Create(ManageProtocal::NewAdapter);
         QVERIFY(p);
@@ -399,8 +375,8 @@ private slots:
         QTRY_COMPARE(c.watch.success, 1);
         QMetaObject::invokeMethod(p, "ReConnectWithDongle", Qt::QueuedConnection,
                                   Q_ARG(QString, QStringLiteral("InitialRDBMSFaultCmd-BRAVIK")), Q_ARG(QByteArray, hex("01")));
-        QTRY_COMPARE_WITH_TIMEOUT(busCommands(f).size(), 1, 20000);
-        QCOMPARE(busCommands(f).at(0).id, 0x2B6u);
+        QTRY_COMPARE_WITH_TIMEOUT(f.BusCommands().size(), 1, 20000);
+        QCOMPARE(f.BusCommands().at(0).id, 0x2B6u);
         QVERIFY(Watch::Never([&] { return c.watch.error > 0; }, 1500));   // the command keeps the connection
     }
 };

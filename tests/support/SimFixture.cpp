@@ -108,6 +108,17 @@ bool SimFixture::WaitForCapture(sim::CaptureKind kind, int count, int timeoutMs)
     return QTest::qWaitFor([&] { return simulator->Count(kind) >= count; }, timeoutMs);
 }
 
+QList<sim::WireFrame> SimFixture::BusCommands() const
+{
+    QList<sim::WireFrame> out;
+    for (const QByteArray &raw : simulator->Frames(sim::CaptureKind::Received)) {
+        const sim::WireFrame w = sim::Decode(simulator->generation(), raw);
+        if (w.command == 0x10)
+            out << w;
+    }
+    return out;
+}
+
 void SimFixture::PrintCapture() const
 {
     for (const QString &line : simulator->CaptureLines())

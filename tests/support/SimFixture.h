@@ -12,6 +12,7 @@
 //     QVERIFY(f.WaitForCapture(sim::CaptureKind::Sent, 1));
 //     f.sim().SetFaults(...);  f.sim().Unplug();  f.CaptureLines();
 
+#include "SimWire.h"
 #include "Simulator.h"
 
 #include <QSerialPort>
@@ -54,6 +55,9 @@ public:
     // Runs the event loop until the capture holds `count` entries of `kind`.
     bool WaitForCapture(sim::CaptureKind kind, int count, int timeoutMs = 2000);
     QStringList CaptureLines() const { return simulator->CaptureLines(); }
+    // The bus commands (adapter command 0x10) the simulator received, in order, decoded by its own
+    // reader.
+    QList<sim::WireFrame> BusCommands() const;
     // Prints the capture with qInfo (for a failing test's log).
     void PrintCapture() const;
 
