@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "ManageProtocal.h"
 #include "SerialSettings.h"
+#include "SimConnection.h"
 #include "SimFixture.h"
 #include "SimWire.h"
 #include "TempWorkDir.h"
@@ -30,28 +31,14 @@ namespace {
 
 constexpr int WaitMs = 10000;
 
-SerialInfoStruct SettingsFor(const QString &port)
-{
-    SerialInfoStruct s;
-    s.portName = port;
-    s.baudRate = 115200;
-    s.dataBits = 8;
-    s.parity = 0;
-    s.stopBits = 1;
-    s.flowControl = 0;
-    s.canBaudCode = QByteArray::fromHex("02");
-    return s;
-}
-
 // The page wired to a connected protocol object as the adapter facade wires it, with the answers
 // routed to it counted.
 struct Bike {
     testsupport::TempWorkDir wd;
     SimFixture sim;
-    ManageProtocal manager;
+    testsupport::SimConnection connection;
     PageFixture page{testsupport::AllSettings()};
     int records = 0;
-    int connected = 0;
 
     explicit Bike(const EditTexts &values = {})
         : sim(Generation::New, SimFixture::DemoScenarioPath())
@@ -64,20 +51,15 @@ struct Bike {
     {
         if (!sim.ok())
             return false;
-        SetCurrentSelection(SettingsFor(sim.portName()), sim.portName());
-        manager.CreateProtocal(ManageProtocal::NewAdapter);
-        BaseProtocal *p = manager.GetProtocal();
-        if (!p || !p->WaitInitialised(2000))
+        SetCurrentSelection(testsupport::SettingsFor(sim.portName(), 0x02), sim.portName());
+        BaseProtocal *p = connection.Create(ManageProtocal::NewAdapter);
+        if (!p)
             return false;
-        QObject::connect(p, &BaseProtocal::PostConnectSuccess, page.page.get(), [this] { ++connected; });
-        QObject::connect(page.page.get(), &BaseContentWidgets::PostWriteWithStr, p, &BaseProtocal::WriteByteWithStr);
-        QObject::connect(page.page.get(), &BaseContentWidgets::PostWriteWithStrOneParam, p,
-                         &BaseProtocal::WriteByteWithStrOneParameter);
+        testsupport::ConnectCommands(page.page.get(), p);
         QObject::connect(p->GetDispatch(), &BaseDispatch::PostToBikeAssistance, page.page.get(),
                          &BikeAssistanceWidget::GetResoveByte);
         QObject::connect(p->GetDispatch(), &BaseDispatch::PostToBikeAssistance, page.page.get(), [this] { ++records; });
-        emit manager.PostConnect(false);
-        return QTest::qWaitFor([this] { return connected == 1; }, WaitMs);
+        return connection.Connect(false, WaitMs);
     }
     // Enters the page and reads all, each time until every answer has been handled.
     bool EnterAndReadAll()
@@ -93,11 +75,8 @@ struct Bike {
     QList<quint32> Received() const
     {
         QList<quint32> ids;
-        for (const QByteArray &raw : const_cast<SimFixture &>(sim).sim().Frames(CaptureKind::Received)) {
-            const sim::WireFrame w = sim::Decode(Generation::New, raw);
-            if (w.command == 0x10)
-                ids << w.id;
-        }
+        for (const sim::WireFrame &w : sim.BusCommands())
+            ids << w.id;
         return ids;
     }
 };

@@ -8,6 +8,7 @@
 #include "Globals.h"
 #include "ManageProtocal.h"
 #include "ReplyRecord.h"
+#include "SimConnection.h"
 #include "SimFixture.h"
 #include "SimWire.h"
 
@@ -26,7 +27,7 @@ constexpr int WaitMs = 10000;
 // The page connected to the simulator.
 struct SimRig : PageRig {
     SimFixture f;
-    ManageProtocal manager;
+    testsupport::SimConnection connection;
     BaseProtocal *protocal = nullptr;
 
     explicit SimRig(Generation g = Generation::New) : PageRig(testsupport::AllSettings(), true), f(g, SimFixture::DemoScenarioPath())
@@ -45,27 +46,15 @@ struct SimRig : PageRig {
             qWarning().noquote() << f.error();
             return false;
         }
-        SerialInfoStruct s;
-        s.portName = f.portName();
-        s.baudRate = 115200;
-        s.dataBits = 8;
-        s.stopBits = 1;
-        s.canBaudCode = QByteArray::fromHex("03");
-        SetCurrentSelection(s, f.portName());
-        manager.CreateProtocal(f.sim().generation() == Generation::New ? ManageProtocal::NewAdapter
-                                                                       : ManageProtocal::OldAdapter);
-        protocal = manager.GetProtocal();
-        if (!protocal || !protocal->WaitInitialised(2000))
+        SetCurrentSelection(testsupport::SettingsFor(f.portName()), f.portName());
+        protocal = connection.Create(f.sim().generation() == Generation::New ? ManageProtocal::NewAdapter
+                                                                             : ManageProtocal::OldAdapter);
+        if (!protocal)
             return false;
-        int connected = 0;
-        QObject::connect(protocal, &BaseProtocal::PostConnectSuccess, &page, [&connected] { ++connected; });
-        QObject::connect(&page, &BaseContentWidgets::PostWriteWithStr, protocal, &BaseProtocal::WriteByteWithStr);
-        QObject::connect(&page, &BaseContentWidgets::PostWriteWithStrOneParam, protocal,
-                         &BaseProtocal::WriteByteWithStrOneParameter);
+        testsupport::ConnectCommands(&page, protocal);
         QObject::connect(protocal->GetDispatch(), &BaseDispatch::PostToBasicSetting, &page,
                          &BasicSettingWidget::GetResoveByte);
-        emit manager.PostConnect(false);
-        return QTest::qWaitFor([&connected] { return connected == 1; }, 3000);
+        return connection.Connect(false, 3000);
     }
     // The identifiers of the frames the bike has received, in order.
     QList<quint32> Received()

@@ -8,6 +8,7 @@
 #include "Globals.h"
 #include "ManageProtocal.h"
 #include "SerialSettings.h"
+#include "SimConnection.h"
 #include "SimFixture.h"
 #include "SimWire.h"
 
@@ -19,27 +20,12 @@ using ridingtest::Rig;
 using testsupport::SimFixture;
 
 namespace {
-SerialInfoStruct SettingsFor(const QString &port)
-{
-    SerialInfoStruct s;
-    s.portName = port;
-    s.baudRate = 115200;
-    s.dataBits = 8;
-    s.parity = 0;
-    s.stopBits = 1;
-    s.flowControl = 0;
-    s.canBaudCode = Hex("03");
-    return s;
-}
-
 // The page on a connection as the adapter facade wires it: commands out to the protocol object on
 // its worker thread, the router's riding-feel records back, queued.
 struct Bench {
     Rig rig;
     SimFixture sim;
-    ManageProtocal manager;
-    BaseProtocal *protocal = nullptr;
-    int connected = 0;
+    testsupport::SimConnection connection;
 
     explicit Bench(sim::Generation generation)
         : sim(generation, SimFixture::DemoScenarioPath())
@@ -57,25 +43,20 @@ struct Bench {
         if (!sim::LoadGuards(rig.wd.filePath("torvane.ini"), &guards, error))
             return false;
         sim.sim().SetGuards(guards);
-        if (!SaveSerialSetting(SettingsFor(sim.portName()))) {
+        if (!SaveSerialSetting(testsupport::SettingsFor(sim.portName()))) {
             *error = "serial.dat";
             return false;
         }
         const bool old = sim.sim().generation() == sim::Generation::Old;
-        manager.CreateProtocal(old ? ManageProtocal::OldAdapter : ManageProtocal::NewAdapter);
-        protocal = manager.GetProtocal();
-        if (!protocal || !protocal->WaitInitialised(2000)) {
+        BaseProtocal *protocal = connection.Create(old ? ManageProtocal::OldAdapter : ManageProtocal::NewAdapter);
+        if (!protocal) {
             *error = "no protocol object";
             return false;
         }
-        QObject::connect(protocal, &BaseProtocal::PostConnectSuccess, &rig.page, [this] { ++connected; });
-        QObject::connect(&rig.page, &BaseContentWidgets::PostWriteWithStr, protocal, &BaseProtocal::WriteByteWithStr);
-        QObject::connect(&rig.page, &BaseContentWidgets::PostWriteWithStrOneParam, protocal,
-                         &BaseProtocal::WriteByteWithStrOneParameter);
+        testsupport::ConnectCommands(&rig.page, protocal);
         QObject::connect(protocal->GetDispatch(), &BaseDispatch::PostToRidingFeeling, &rig.page,
                          &RidingFeelingWidget::GetResoveByte);
-        emit manager.PostConnect(old);
-        return QTest::qWaitFor([this] { return connected > 0; }, 5000);
+        return connection.Connect(old, 5000);
     }
 
     // The write commands that reached the bike, by identifier.

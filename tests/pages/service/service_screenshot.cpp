@@ -13,6 +13,7 @@
 #include "OptionsFile.h"
 #include "SerialSettings.h"
 #include "ServiceWidget.h"
+#include "SimConnection.h"
 #include "SimFixture.h"
 #include "TempWorkDir.h"
 
@@ -44,15 +45,7 @@ int main(int argc, char **argv)
         return 1;
     }
     testsupport::LoadSettings(wd.filePath("torvane.ini"), testsupport::Installation(0, f.portName()));
-    SerialInfoStruct s;
-    s.portName = f.portName();
-    s.baudRate = 115200;
-    s.dataBits = 8;
-    s.parity = 0;
-    s.stopBits = 1;
-    s.flowControl = 0;
-    s.canBaudCode = QByteArray(1, '\x03');
-    SaveSerialSetting(s);
+    SaveSerialSetting(testsupport::SettingsFor(f.portName()));
     if (dual) {
         OptionsFile::Flags flags{};
         flags[OptionsFile::DualControl] = true;

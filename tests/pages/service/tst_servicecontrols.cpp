@@ -129,7 +129,7 @@ private slots:
         // The level the controller reports arrives with its periodic speed frame.
         const QString shown = QString::number(level < 0 ? 3 : qint8(level));
         QTRY_COMPARE_WITH_TIMEOUT(Text(page, "label_assistance"), shown, Wait);
-        const int before = BusCommands(f).size();
+        const int before = f.BusCommands().size();
 
         testsupport::BoxRecorder recorder;
         if (!answer.isEmpty())
@@ -157,7 +157,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(CommandsFor(f, {0x149}).size() == 1, Wait);
         QStringList received;
-        const QList<sim::WireFrame> all = BusCommands(f);
+        const QList<sim::WireFrame> all = f.BusCommands();
         for (int i = before; i < all.size(); ++i)
             if (controlIds.contains(all[i].id))
                 received << QString("%1 %2").arg(all[i].id, 3, 16, QLatin1Char('0')).arg(QString(all[i].data.toHex(' ')));

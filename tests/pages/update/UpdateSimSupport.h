@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "OptionsFile.h"
 #include "SerialSettings.h"
+#include "SimConnection.h"
 #include "SimFixture.h"
 #include "TempWorkDir.h"
 #include "UpdateWidget.h"
@@ -70,13 +71,7 @@ public:
         const QString ini = wd.filePath(QStringLiteral("torvane.ini"));
         if (!testsupport::LoadSettings(ini, testsupport::Installation(1, f->portName())) || !testsupport::WriteKeyPair(ini))
             return false;
-        SerialInfoStruct s;
-        s.portName = f->portName();
-        s.baudRate = 115200;
-        s.dataBits = 8;
-        s.stopBits = 1;
-        s.canBaudCode = QByteArray(1, '\x03');
-        if (!SaveSerialSetting(s))
+        if (!SaveSerialSetting(testsupport::SettingsFor(f->portName())))
             return false;
         if (!flags.isEmpty()) {
             OptionsFile::Flags o{};

@@ -50,11 +50,8 @@ void limitRouterWaits(const Bench &b, int ms)
 int sentTo(const Bench &b, quint32 id)
 {
     int n = 0;
-    for (const QByteArray &raw : b.f->sim().Frames(sim::CaptureKind::Received)) {
-        const sim::WireFrame w = sim::Decode(b.f->sim().generation(), raw);
-        if (w.command == 0x10 && w.id == id)
-            ++n;
-    }
+    for (const sim::WireFrame &w : b.f->BusCommands())
+        n += w.id == id;
     return n;
 }
 
