@@ -451,28 +451,19 @@ void BikeAssistanceWidget::ApplySupport(const QByteArray &data, int reply)
 void BikeAssistanceWidget::ApplyRegenerationSupport(bool supported)
 {
     regenerationSupported = supported;
-    QList<LineEditLimit *> edits;
-    for (const QString &name : RegenerationEdits())
-        edits << Edit(name);
-    for (LineEditLimit *edit : edits)
-        edit->setEnabled(supported);
-    if (supported) {
-        for (LineEditLimit *edit : edits)
-            edit->setText(QString());
-        return;
-    }
-    for (LineEditLimit *edit : edits)
-        edit->setStyleSheet(QString());
-    for (LineEditLimit *edit : edits)
-        edit->setText(LineEditLimit::NotSupportText);
-    ui->regen_write_btn->setEnabled(false);
+    ApplyGroupSupport(RegenerationEdits(), ui->regen_write_btn, supported);
 }
 
 void BikeAssistanceWidget::ApplyRemainingSupport(bool supported)
 {
     remainingSupported = supported;
+    ApplyGroupSupport(RemainingEdits(), ui->remain_write_btn, supported);
+}
+
+void BikeAssistanceWidget::ApplyGroupSupport(const QStringList &editNames, QPushButton *writeButton, bool supported)
+{
     QList<LineEditLimit *> edits;
-    for (const QString &name : RemainingEdits())
+    for (const QString &name : editNames)
         edits << Edit(name);
     for (LineEditLimit *edit : edits)
         edit->setEnabled(supported);
@@ -485,7 +476,7 @@ void BikeAssistanceWidget::ApplyRemainingSupport(bool supported)
         edit->setStyleSheet(QString());
     for (LineEditLimit *edit : edits)
         edit->setText(LineEditLimit::NotSupportText);
-    ui->remain_write_btn->setEnabled(false);
+    writeButton->setEnabled(false);
 }
 
 void BikeAssistanceWidget::ApplyRegenerationRatioRule()

@@ -17,6 +17,7 @@
 #include <QString>
 
 class LineEditLimit;
+class QPushButton;
 class UnitAssistance;
 namespace Ui { class BikeAssistanceWidget; }
 
@@ -60,6 +61,9 @@ signals:
 private:
     void ApplyRegenerationSupport(bool supported);
     void ApplyRemainingSupport(bool supported);
+    // A group's edits enabled and emptied when supported; otherwise disabled, plain and showing
+    // "not support", with the group's write button disabled.
+    void ApplyGroupSupport(const QStringList &editNames, QPushButton *writeButton, bool supported);
     void ApplySupport(const QByteArray &data, int reply);
     void ApplyRegenerationRatioRule();
     void WriteAssistanceGroup();
