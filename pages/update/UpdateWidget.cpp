@@ -111,7 +111,7 @@ void UpdateWidget::InitPage()
             radio->installEventFilter(this);
             // A radio chosen with the keyboard sets the kind as a mouse press does.
             connect(radio, &QRadioButton::clicked, this, [this, radio](bool checked) {
-                if (checked && !runActive)
+                if (checked && !RunActive())
                     ApplyKind(KindOfRadio(radio));
             });
         }
@@ -203,7 +203,7 @@ void UpdateWidget::TypeFromRadios()
 
 bool UpdateWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::MouseButtonPress || runActive)
+    if (event->type() != QEvent::MouseButtonPress || RunActive())
         return false;
     if (watched == ui->fileLine) {
         SelectAndLoadFile(QString::fromLatin1(UpdateTables::Kind(UpdateTargetKind).filter));
@@ -280,7 +280,6 @@ void UpdateWidget::EncryptFile()
 
 void UpdateWidget::SetControlsLocked(bool locked)
 {
-    runActive = locked;
     ui->StartUpdateBtn->setEnabled(!locked);
     ui->ReadFWBtn->setEnabled(!locked);
     ui->groupBox->setEnabled(!locked);
@@ -353,7 +352,7 @@ bool UpdateWidget::StartRefused()
 
 void UpdateWidget::StartClicked(bool)
 {
-    if (runActive)
+    if (RunActive())
         return;
     ControllerGenerationR = false;
     TypeFromRadios();
@@ -376,10 +375,26 @@ void UpdateWidget::Check10FTimeout()
         AfterProbe();
 }
 
-void UpdateWidget::AfterProbe()
+void UpdateWidget::WakeUp()
 {
     SendCommand(QStringLiteral("InitialMCWakeup"));
     Seams::Pause(runTimes.wakePause);
+}
+
+void UpdateWidget::SendVersionRead(VersionSource source)
+{
+    const VersionRead &read = versionReadOf(source);
+    if (read.wakeUp)
+        WakeUp();
+    if (read.direct)
+        emit PostWriteWithStr(QString::fromLatin1(read.command));
+    else
+        SendCommand(QString::fromLatin1(read.command));
+}
+
+void UpdateWidget::AfterProbe()
+{
+    WakeUp();
     if (UpdateTables::WithoutG1G2.Has(runKind)) {
         // No G1G2 question: a later answer to the basic-settings page's question is that page's.
         UpdatePageReplyPending = false;
@@ -461,38 +476,25 @@ void UpdateWidget::ReadDeviceVersion()
     Watch(runTimes.version);
     if (runKind == UpdateDongle) {
         // The adapter's main code was compared already.
-        SendCommand(QStringLiteral("InitialMCWakeup"));
-        Seams::Pause(runTimes.wakePause);
+        WakeUp();
         errorText = QString::fromLatin1(UpdateTables::Kind(UpdateDongle).failureText);
         StartTransfer(NotCheck);
         return;
     }
-    const VersionRead &read = versionReadOf(UpdateTables::Kind(runKind).runRead);
-    if (read.wakeUp) {
-        SendCommand(QStringLiteral("InitialMCWakeup"));
-        Seams::Pause(runTimes.wakePause);
-    }
-    if (read.source == VersionSource::Battery || read.source == VersionSource::SecondBattery)
+    const VersionSource source = UpdateTables::Kind(runKind).runRead;
+    if (source == VersionSource::Battery || source == VersionSource::SecondBattery)
         WriteDebugLog(1, QStringLiteral("BMS FW"));
-    SendCommand(QString::fromLatin1(read.command));
+    SendVersionRead(source);
 }
 
 void UpdateWidget::ReadFWVersionClicked(bool)
 {
-    if (runActive)
+    if (RunActive())
         return;
     TypeFromRadios();
-    const VersionRead &read = versionReadOf(UpdateTables::Kind(UpdateTargetKind).buttonRead);
-    buttonRead = read.source;
+    buttonRead = UpdateTables::Kind(UpdateTargetKind).buttonRead;
     buttonReadPending = true;
-    if (read.wakeUp) {
-        SendCommand(QStringLiteral("InitialMCWakeup"));
-        Seams::Pause(runTimes.wakePause);
-    }
-    if (read.direct)
-        emit PostWriteWithStr(QString::fromLatin1(read.command));
-    else
-        SendCommand(QString::fromLatin1(read.command));
+    SendVersionRead(buttonRead);
 }
 
 // --- answers ---------------------------------------------------------------------------------------
@@ -545,7 +547,7 @@ void UpdateWidget::HandleAnswer(const UpdateTables::AnswerRow &row, const QByteA
                 WriteDebugLog(1, QStringLiteral("Prepare Display Update"));
             errorText = QString::fromLatin1(row.errorText);
             StartTransfer(text);
-        } else if (!runActive && buttonReadPending && row.source == buttonRead) {
+        } else if (!RunActive() && buttonReadPending && row.source == buttonRead) {
             ui->deviceVersionLineEdit->setText(text);
         }
         return;
@@ -568,7 +570,7 @@ void UpdateWidget::GetDongleFWByte(QByteArray byte)
             StartUpdateAfterCheck();
         else
             FailRun(tr("Error"), tr("Main code version not match!"));
-    } else if (!runActive && buttonReadPending && buttonRead == VersionSource::Adapter) {
+    } else if (!RunActive() && buttonReadPending && buttonRead == VersionSource::Adapter) {
         ui->deviceVersionLineEdit->setText(text);
     }
 }
@@ -612,6 +614,13 @@ void UpdateWidget::StartTransfer(const QString &deviceVersion)
         }
     }
     sentImage = kind == UpdateDongle ? FirmwareImage::AdapterImage(loadedImage) : loadedImage;
+    WriteDebugLog(1, QStringLiteral("K:%1").arg(sentImage.size() / 1024));
+    WriteDebugLog(1, QStringLiteral("Erase 1"));
+    HandOverAndErase();
+}
+
+void UpdateWidget::HandOverAndErase()
+{
     // Checked before the hand-over: an image the device cannot take never reaches the router.
     const auto parameter = EraseParameterOf(sentImage.size(), false);
     if (!parameter) {
@@ -620,8 +629,6 @@ void UpdateWidget::StartTransfer(const QString &deviceVersion)
     }
     emit PostUpdateByte(sentImage);
     ui->functionInfoText->clear();
-    WriteDebugLog(1, QStringLiteral("K:%1").arg(sentImage.size() / 1024));
-    WriteDebugLog(1, QStringLiteral("Erase 1"));
     step = Step::Erase;
     Watch(runTimes.watch);
     SendCommand(QStringLiteral("InitialEraserByte"), *parameter, true);
@@ -717,7 +724,7 @@ void UpdateWidget::GetUpdateFinishState(QByteArray data)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (runActive && failureReported && (step == Step::Erase || step == Step::Transfer))
+            if (failureReported && (step == Step::Erase || step == Step::Transfer))
                 FailRun(tr("Error"), errorText);
         },
         Qt::QueuedConnection);
@@ -762,7 +769,7 @@ void UpdateWidget::GetVelkUpdateToView(QString statu, QByteArray data)
 void UpdateWidget::HandleAdapterMessage(const QByteArray &record)
 {
     // They re-do the hand-over or the erase of the run under way, and of nothing else.
-    if (!runActive || !RawRun() || (step != Step::Erase && step != Step::Transfer))
+    if (!RawRun() || (step != Step::Erase && step != Step::Transfer))
         return;
     const quint8 command = quint8(record.at(0));
     if (command == 0x14) {
@@ -795,20 +802,7 @@ void UpdateWidget::RestartTransfer()
         sentImage = FirmwareImage::AdapterImage(loadedImage);
     else
         sentImage = loadedImage + QByteArray(loadedImage.size() % 8 == 0 ? 16 : 14, '\0');
-    const auto parameter = EraseParameterOf(sentImage.size(), false);
-    if (!parameter) {
-        sentImage.clear();
-        return;
-    }
-    emit PostUpdateByte(sentImage);
-    ui->functionInfoText->clear();
-    step = Step::Erase;
-    Watch(runTimes.watch);
-    SendCommand(QStringLiteral("InitialEraserByte"), *parameter, true);
-    ui->progressBar->setRange(0, sentImage.size());
-    ui->progressBar->setValue(0);
-    Log(QStringLiteral("====Erase====\r\n"));
-    sentImage.clear();
+    HandOverAndErase();
 }
 
 // --- the end of a run ------------------------------------------------------------------------------------
@@ -818,7 +812,7 @@ void UpdateWidget::Watch(int ms) { errorTimer->start(ms); }
 void UpdateWidget::UpdateTimeOut()
 {
     errorTimer->stop();
-    if (runActive)
+    if (RunActive())
         FailRun(tr("Error"), errorText);
 }
 

@@ -55,7 +55,7 @@ public:
 
     // What the page holds (for tests and the run).
     QByteArray LoadedImage() const { return loadedImage; }
-    bool RunActive() const { return runActive; }
+    bool RunActive() const { return step != Step::Idle; }
     // How long the steps wait (tests shorten them).
     void SetRunTimes(const UpdateTables::RunTimes &times) { runTimes = times; }
 
@@ -98,6 +98,7 @@ private:
     // Makes kind the update target: UpdateTargetKind, the device-version row, an empty device version.
     void ApplyKind(int kind);
     void ApplyOptionsFile();
+    // The kind radios, the file line and the buttons, locked for the length of a run.
     void SetControlsLocked(bool locked);
     void Log(const QString &text);
 
@@ -110,6 +111,13 @@ private:
     void HandleAdapterMessage(const QByteArray &record);
     // The hand-over and erase that the adapter's 0x14 message asks for.
     void RestartTransfer();
+    // Hands sentImage to the router and sends its erase, or ends the run when the image's length
+    // gives no erase parameter; sentImage is empty afterwards.
+    void HandOverAndErase();
+    // The controller's wake-up and the pause after it.
+    void WakeUp();
+    // The wake-up where the device needs one, then the version question.
+    void SendVersionRead(UpdateTables::VersionSource source);
     // The erase parameter of the current image, or a message and the end of the run.
     std::optional<QByteArray> EraseParameterOf(int imageSize, bool versionBytesForAllKinds);
     bool RawRun() const;
@@ -131,7 +139,6 @@ private:
     UpdateTables::RunTimes runTimes;
     Step step = Step::Idle;
     int runKind = 0;
-    bool runActive = false;
     // The router reported a failure of a raw transfer; the target's finish answer may follow.
     bool failureReported = false;
     // The version answer that "Read firmware version" asked for; shown when it comes.
