@@ -9,6 +9,7 @@
 #include "ConfigCnf.h"
 #include "ConfigDataDialog.h"
 #include "Dongle.h"
+#include "FirmwareImage.h"
 #include "Globals.h"
 #include "InstallSettings.h"
 #include "JsonHandle.h"
@@ -327,7 +328,7 @@ void MainWindow::GetResultByte(QByteArray byte)
             // The record may carry further bytes; the version is always its last eight.
             if (saveStep == SaveStep::ControllerVersion) {
                 fwTimer->stop();
-                fwVersionText = VersionForm(byte.right(8));
+                fwVersionText = FirmwareImage::BytesToVersionText(byte.right(8));
                 AskAdapterVersion();
             }
             break;
@@ -351,14 +352,6 @@ void MainWindow::ApplyCanBitRate(const QByteArray &data)
 }
 
 // --- save road ----------------------------------------------------------------------------------
-
-QString MainWindow::VersionForm(const QByteArray &eight)
-{
-    auto pair = [&](int i) {
-        return QString(QChar(ushort(quint8(eight.at(i))))) + QChar(ushort(quint8(eight.at(i + 1))));
-    };
-    return QStringLiteral("%1.%2.%3.%4").arg(pair(0), pair(2), pair(4), pair(6));
-}
 
 void MainWindow::SaveToFileClicked(bool)
 {
@@ -397,7 +390,7 @@ void MainWindow::GetDongleFWByte(QByteArray byte)
     if (!saving || saveStep != SaveStep::AdapterVersion || byte.size() < 8)
         return;
     dongleFwTimer->stop();
-    switchVersionText = VersionForm(byte.right(8));
+    switchVersionText = FirmwareImage::BytesToVersionText(byte.right(8));
     const QJsonObject version{
         {QStringLiteral("Torvane version"), versionDialog->GetVersionText()},
         {QStringLiteral("FW version"), fwVersionText.isEmpty() ? QStringLiteral("Unknow") : fwVersionText},

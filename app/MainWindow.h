@@ -79,9 +79,6 @@ public:
     QObject *HostHiddenFunctions() override;
     QList<QWidget *> HostStackedPages() override;
 
-    // "%1.%2.%3.%4" of eight bytes taken two by two, each byte the character of its code.
-    static QString VersionForm(const QByteArray &eight);
-
 signals:
     void PostWriteByteWithStr(QString str);
     void PostWriteWithStrOneParam(QString str, QByteArray para1);
