@@ -45,6 +45,15 @@ float TextAsFloat(const QString &text)
 {
     return float(NumberText::Read(text).value_or(0.0));
 }
+
+// The over-limit handle moves between 3.2 and 5 V, the under-limit handle between 0 and 1.4 V.
+void BoundLimitHandles(RangeSlider *slider)
+{
+    slider->SetSlider2Max(5.0f);
+    slider->SetSlider2Min(3.2f);
+    slider->SetSlider1Max(1.4f);
+    slider->SetSlider1Min(0.0f);
+}
 } // namespace
 
 RidingFeelingWidget::RidingFeelingWidget(QWidget *parent)
@@ -447,30 +456,28 @@ void RidingFeelingWidget::MarkUnsupported(QLineEdit *edit)
     edit->setStyleSheet(QString());
 }
 
-void RidingFeelingWidget::EnableThrottleGroup(bool supported)
+void RidingFeelingWidget::EnableSensorGroup(Group group, bool supported)
 {
-    for (QLineEdit *edit : EditsOf(ui->throttleWidget)) {
+    const GroupUi &g = GroupOf(group);
+    for (QLineEdit *edit : EditsOf(g.container)) {
         if (supported) {
             MarkSupported(edit);
         } else {
             MarkUnsupported(edit);
-            ui->throttle_write_btn->setEnabled(false);
+            g.writeButton->setEnabled(false);
         }
     }
-    ui->throttle_rangeslider->SetSliderEnabled(supported);
+    Slider(SignalGroupFor(group)->slider)->SetSliderEnabled(supported);
+}
+
+void RidingFeelingWidget::EnableThrottleGroup(bool supported)
+{
+    EnableSensorGroup(Group::Throttle, supported);
 }
 
 void RidingFeelingWidget::EnableBrakeGroup(bool supported)
 {
-    for (QLineEdit *edit : EditsOf(ui->throttleWidget_2)) {
-        if (supported) {
-            MarkSupported(edit);
-        } else {
-            MarkUnsupported(edit);
-            ui->throttle_write_btn_2->setEnabled(false);
-        }
-    }
-    ui->throttle_rangeslider_2->SetSliderEnabled(supported);
+    EnableSensorGroup(Group::Brake, supported);
 }
 
 void RidingFeelingWidget::EnableTorqueGroups(bool supported)
@@ -635,10 +642,7 @@ void RidingFeelingWidget::DecodeLimit(const SignalGroup &group, const QByteArray
     const double under = CountsToVolts(U16(data, 2));
     slider->SetSlider1Value(float(under));
     Edit(group.under)->setText(QString::number(under, 'f', 2));
-    slider->SetSlider2Max(5.0f);
-    slider->SetSlider2Min(3.2f);
-    slider->SetSlider1Max(1.4f);
-    slider->SetSlider1Min(0.0f);
+    BoundLimitHandles(slider);
 
     // A marker beyond the scale means the controller does not measure the low point.
     const float marker = slider->GetMarkerValue();
@@ -789,10 +793,10 @@ void RidingFeelingWidget::DivisorValueToEdit(int value, QLineEdit *edit)
         edit->setText(text);
 }
 
-void RidingFeelingWidget::DivisorTextToSlider(const QString &str, QSlider *slider)
+void RidingFeelingWidget::TextToSlider(const QString &str, int length, double scale, QSlider *slider)
 {
-    if (const std::optional<double> divisor = CompleteNumber(str, 6))
-        slider->setValue(SliderValue(ScaledToInteger(*divisor, 10000)));
+    if (const std::optional<double> value = CompleteNumber(str, length))
+        slider->setValue(SliderValue(ScaledToInteger(*value, scale)));
 }
 
 void RidingFeelingWidget::GetRigingDivisorValueChanged(int value)
@@ -807,12 +811,12 @@ void RidingFeelingWidget::GetThrottleDivisorValueChanged(int value)
 
 void RidingFeelingWidget::DivisorSliderTextChanged(QString str)
 {
-    DivisorTextToSlider(str, ui->riding_divisor_slider);
+    TextToSlider(str, 6, 10000, ui->riding_divisor_slider);
 }
 
 void RidingFeelingWidget::ThrottleDivisorSliderTextChanged(QString str)
 {
-    DivisorTextToSlider(str, ui->throttle_fade_slider);
+    TextToSlider(str, 6, 10000, ui->throttle_fade_slider);
 }
 
 void RidingFeelingWidget::GetFadeValueChanged(int value)
@@ -822,8 +826,7 @@ void RidingFeelingWidget::GetFadeValueChanged(int value)
 
 void RidingFeelingWidget::GetFadeValueTextChanged(QString str)
 {
-    if (const std::optional<double> time = CompleteNumber(str, 6))
-        ui->riding_fadetime_slider->setValue(SliderValue(ScaledToInteger(*time, 10000)));
+    TextToSlider(str, 6, 10000, ui->riding_fadetime_slider);
 }
 
 void RidingFeelingWidget::GetSwitchValueChanged(int value)
@@ -833,8 +836,7 @@ void RidingFeelingWidget::GetSwitchValueChanged(int value)
 
 void RidingFeelingWidget::GetSwitchValueTextChanged(QString str)
 {
-    if (const std::optional<double> time = CompleteNumber(str, 4))
-        ui->riding_switch_slider->setValue(SliderValue(ScaledToInteger(*time, 100)));
+    TextToSlider(str, 4, 100, ui->riding_switch_slider);
 }
 
 void RidingFeelingWidget::VoltagePoint2EditChanged(QString)
@@ -977,10 +979,7 @@ void RidingFeelingWidget::ApplySignalObject(const SignalGroup &group, const QJso
         Edit(edit)->setText(TextOf(object, JsonKeyFor(edit)));
     slider->SetSlider2Value(TextAsFloat(Edit(group.over)->text()));
     slider->SetSlider1Value(TextAsFloat(Edit(group.under)->text()));
-    slider->SetSlider2Max(5.0f);
-    slider->SetSlider2Min(3.2f);
-    slider->SetSlider1Max(1.4f);
-    slider->SetSlider1Min(0.0f);
+    BoundLimitHandles(slider);
 
     const QString offsetText = TextOf(object, JsonKeyFor(group.offset));
     const QString fullText = TextOf(object, JsonKeyFor(group.full));

@@ -129,6 +129,9 @@ private:
     QList<QLineEdit *> EditsOf(QWidget *container) const;
     static void MarkUnsupported(QLineEdit *edit);
     static void MarkSupported(QLineEdit *edit);
+    // C3 or C4 as the controller's sensor support has it: its edits, its Write button (disabled
+    // when unsupported) and its range slider.
+    void EnableSensorGroup(Riding::Group group, bool supported);
 
     // Replies.
     void ApplySensorInputs(const QByteArray &data);
@@ -147,7 +150,9 @@ private:
 
     // Coupling.
     void HandleToEdit(Riding::Group group, int handle, float value);
-    void DivisorTextToSlider(const QString &str, QSlider *slider);
+    // A complete text of `length` characters (such as 1.0200 or 2.50) moves the slider to the
+    // value x scale; partial typing does not.
+    void TextToSlider(const QString &str, int length, double scale, QSlider *slider);
     void DivisorValueToEdit(int value, QLineEdit *edit);
 
     // Section "C".
