@@ -189,7 +189,7 @@ private slots:
         QVERIFY2(bike.sim.ok(), qPrintable(bike.sim.error()));
         QVERIFY(bike.Connect());
         QVERIFY(bike.EnterAndReadAll());
-        for (const QString &name : {"regen_soc_edit", "regen_mode3_edit", "mode2RegEdit", "remain_time_edit", "remain_mode4_edit"}) {
+        for (const char *name : {"regen_soc_edit", "regen_mode3_edit", "mode2RegEdit", "remain_time_edit", "remain_mode4_edit"}) {
             QCOMPARE(bike.page.Text(name), QString("not support"));
             QVERIFY(!bike.page.Edit(name)->isEnabled());
         }
