@@ -8,7 +8,6 @@
 #include "Confirmation.h"
 #include "Globals.h"
 #include "GuardedPayload.h"
-#include "InstallSettings.h"
 #include "LineEditLimit.h"
 #include "NumberText.h"
 #include "ReplyRecord.h"
@@ -316,13 +315,11 @@ bool BasicSettingWidget::GuardsPresent(const QVector<Group> &groups)
     for (Group group : groups)
         for (const WriteCommand &command : Writes(group))
             needed[int(command.guard)] = true;
-    for (Guard guard : {Guard::General, Guard::Motor}) {
-        if (needed[int(guard)] && !InstallSettings::Instance().Require(GuardSetting(guard))) {
-            CommandSettings::ReportMissing(this, GuardSetting(guard));
-            return false;
-        }
-    }
-    return true;
+    QList<const char *> keys;
+    for (Guard guard : {Guard::General, Guard::Motor})
+        if (needed[int(guard)])
+            keys << GuardSetting(guard);
+    return CommandSettings::Confirm(this, {}, keys);
 }
 
 std::optional<QByteArray> BasicSettingWidget::Payload(const WriteCommand &command) const
