@@ -4,12 +4,12 @@
 #include "AnimationContent.h"
 #include "AnimationTitle.h"
 #include "BaseContentWidgets.h"
+#include "ByteHelpers.h"
 #include "CombineKey.h"
 #include "CommandSettings.h"
 #include "ConfigCnf.h"
 #include "ConfigDataDialog.h"
 #include "Dongle.h"
-#include "FirmwareImage.h"
 #include "Globals.h"
 #include "InstallSettings.h"
 #include "JsonHandle.h"
@@ -328,7 +328,7 @@ void MainWindow::GetResultByte(QByteArray byte)
             // The record may carry further bytes; the version is always its last eight.
             if (saveStep == SaveStep::ControllerVersion) {
                 fwTimer->stop();
-                fwVersionText = FirmwareImage::BytesToVersionText(byte.right(8));
+                fwVersionText = VersionText(byte.right(8));
                 AskAdapterVersion();
             }
             break;
@@ -390,7 +390,7 @@ void MainWindow::GetDongleFWByte(QByteArray byte)
     if (!saving || saveStep != SaveStep::AdapterVersion || byte.size() < 8)
         return;
     dongleFwTimer->stop();
-    switchVersionText = FirmwareImage::BytesToVersionText(byte.right(8));
+    switchVersionText = VersionText(byte.right(8));
     const QJsonObject version{
         {QStringLiteral("Torvane version"), versionDialog->GetVersionText()},
         {QStringLiteral("FW version"), fwVersionText.isEmpty() ? QStringLiteral("Unknow") : fwVersionText},

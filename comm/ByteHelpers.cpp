@@ -4,6 +4,7 @@
 #include "Globals.h"
 
 #include <QDebug>
+#include <QStringList>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -82,6 +83,16 @@ QString AddBinaryStrings(const QString &a, const QString &b)
     QString out = QString::number(sum, 2);
     const int padded = ((out.size() + 7) / 8) * 8;
     return out.rightJustified(qMax(8, padded), QLatin1Char('0'));
+}
+
+QString VersionText(const QByteArray &bytes, int pairs)
+{
+    if (pairs <= 0 || bytes.size() < 2 * pairs)
+        return QString();
+    QStringList parts;
+    for (int i = 0; i < pairs; ++i)
+        parts << QString::fromLatin1(bytes.constData() + 2 * i, 2);   // a zero byte is a character too
+    return parts.join(QLatin1Char('.'));
 }
 
 QString BytesToFloatText(const QByteArray &bytes)

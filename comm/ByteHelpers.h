@@ -9,6 +9,10 @@ QString ByteArrayToHexString(const QByteArray &data, bool spaced);
 QByteArray HexStringToByteArray(const QString &text);
 QString AddBinaryStrings(const QString &a, const QString &b);
 QString BytesToFloatText(const QByteArray &bytes);
+// A firmware version text: each byte one Latin-1 character, taken two by two and joined with "."
+// ("AB.CD.EF.GH" of the bytes 41 42 43 44 45 46 47 48); `pairs` pairs, four of eight bytes unless
+// told. Fewer bytes than the pairs need give an empty text.
+QString VersionText(const QByteArray &bytes, int pairs = 4);
 QByteArray FindChecksumPadWord(const QByteArray &image, int mode);
 
 // The scaled-number conversion of a decimal input: value x scale as an integer, cut toward zero

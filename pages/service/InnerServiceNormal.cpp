@@ -215,7 +215,7 @@ void InnerServiceNormal::ShowMcuTemperature(const QByteArray &d, bool valid)
     ShowLogged(ui->line_MCUT, ui->check_MCUT, valid, Temperature(U16(d, 0, 1)));
 }
 
-void InnerServiceNormal::ShowMotorFirmware(const QByteArray &d, bool) { ui->line_motorFW->setText(DottedPairs(d)); }
+void InnerServiceNormal::ShowMotorFirmware(const QByteArray &d, bool) { ui->line_motorFW->setText(VersionText(d)); }
 
 void InnerServiceNormal::ShowMotorSerial()
 {
@@ -250,7 +250,7 @@ void InnerServiceNormal::ShowBatterySerialAndProduction(const QByteArray &d, boo
 
 void InnerServiceNormal::ShowBatteryFirmware(const QByteArray &d, bool)
 {
-    ui->line_batteryFW->setText(DottedPairs(d));
+    ui->line_batteryFW->setText(VersionText(d));
     if (!faultExportPending)
         return;
     // Only firmware whose version ends in "C" keeps a fault log.

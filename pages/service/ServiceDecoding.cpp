@@ -32,11 +32,6 @@ QString SystemVersion(const QByteArray &d)
     return QStringLiteral("%1%2/%3%4").arg(Pair(d, 0, 1), Pair(d, 2, 3), Pair(d, 4, 5), Pair(d, 6, 7));
 }
 
-QString DottedPairs(const QByteArray &d)
-{
-    return QStringLiteral("%1.%2.%3.%4").arg(Pair(d, 0, 1), Pair(d, 2, 3), Pair(d, 4, 5), Pair(d, 6, 7));
-}
-
 QString CenturyDate(const QByteArray &d)
 {
     return QStringLiteral("20%1/%2/%3").arg(at(d, 7)).arg(at(d, 6)).arg(at(d, 5));

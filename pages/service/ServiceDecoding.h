@@ -20,8 +20,6 @@ QString Hex4(const QByteArray &d);
 
 // "%1%2/%3%4" of the four pairs: eight characters with a slash after the fourth.
 QString SystemVersion(const QByteArray &d);
-// "%1.%2.%3.%4" of the four pairs.
-QString DottedPairs(const QByteArray &d);
 // "20%1/%2/%3" with d7, d6, d5 as decimals (battery and display production dates).
 QString CenturyDate(const QByteArray &d);
 // The controller's production date: ASCII day, month, year in d1 to d6; when they do not form a

@@ -58,7 +58,7 @@ QString textAt(const QByteArray &image, int offset)
 {
     if (offset < 0 || offset > image.size() - 8)
         return QString();
-    return BytesToVersionText(image.mid(offset, 8));
+    return VersionText(image.mid(offset, 8));
 }
 
 QString mainCodeText(const QByteArray &image)
@@ -80,18 +80,6 @@ QString charAt(const QString &text, int i) { return i < text.size() ? text.mid(i
 char latin1At(const QString &text, int i) { return i < text.size() ? text.at(i).toLatin1() : '\0'; }
 
 } // namespace
-
-QString BytesToVersionText(const QByteArray &bytes) { return BytesToVersionText(bytes, 4); }
-
-QString BytesToVersionText(const QByteArray &bytes, int pairs)
-{
-    if (pairs <= 0 || bytes.size() < 2 * pairs)
-        return QString();
-    QStringList parts;
-    for (int i = 0; i < pairs; ++i)
-        parts << QString::fromLatin1(bytes.constData() + 2 * i, 2);   // a zero byte is a character too
-    return parts.join(QLatin1Char('.'));
-}
 
 QString Extension(const QString &path) { return path.split(QLatin1Char('.')).last(); }
 

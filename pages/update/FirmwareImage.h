@@ -11,12 +11,6 @@
 
 namespace FirmwareImage {
 
-// Eight bytes, each one Latin-1 character c0..c7, as "c0c1.c2c3.c4c5.c6c7". Fewer than eight
-// bytes give an empty text.
-QString BytesToVersionText(const QByteArray &bytes);
-// The same with only the first `pairs` pairs ("%1.%2.%3" for three).
-QString BytesToVersionText(const QByteArray &bytes, int pairs);
-
 // The text after the last "." of a path; the whole path when it holds no ".".
 QString Extension(const QString &path);
 

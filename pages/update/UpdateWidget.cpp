@@ -214,7 +214,7 @@ bool UpdateWidget::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-QString UpdateWidget::BytesToVersionText(const QByteArray &bytes) { return FirmwareImage::BytesToVersionText(bytes); }
+QString UpdateWidget::BytesToVersionText(const QByteArray &bytes) { return VersionText(bytes); }
 
 void UpdateWidget::SelectAndLoadFile(const QString &filter)
 {
@@ -539,7 +539,7 @@ void UpdateWidget::HandleAnswer(const UpdateTables::AnswerRow &row, const QByteA
             FailRun(tr("Warning"), tr("Controller version does not match"));
         return;
     case UpdateTables::Answer::Version: {
-        const QString text = FirmwareImage::BytesToVersionText(data, row.pairs);
+        const QString text = VersionText(data, row.pairs);
         if (row.source == VersionSource::Display)
             WriteDebugLog(1, QStringLiteral("Read Display 301"));
         if (step == Step::Version && row.source == UpdateTables::Kind(runKind).runRead) {
@@ -561,7 +561,7 @@ void UpdateWidget::GetDongleFWByte(QByteArray byte)
 {
     if (byte.size() < 8)
         return;
-    const QString text = FirmwareImage::BytesToVersionText(byte.right(8));
+    const QString text = VersionText(byte.right(8));
     if (step == Step::MainCode) {
         errorTimer->stop();
         errorText = QString::fromLatin1(UpdateTables::Kind(UpdateDongle).failureText);

@@ -1,5 +1,6 @@
 // Firmware images as pure functions: loading by extension and kind with the version rules, the
 // adapter image with its pad word, and a fuzz run that no rule ever reads past an image.
+#include "ByteHelpers.h"
 #include "FirmwareImage.h"
 #include "Globals.h"
 
@@ -51,7 +52,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, pairs);
         QFETCH(QString, text);
-        QCOMPARE(FirmwareImage::BytesToVersionText(bytes, pairs), text);
+        QCOMPARE(VersionText(bytes, pairs), text);
     }
 
     void extension_data()
@@ -86,9 +87,9 @@ private slots:
         QByteArray bms = counting(1003);
         QByteArray bmsPadded = bms + QByteArray(5, '\0');
         QTest::newRow("bms_bin 1003 is padded to 1008") << "bms_bin" << 1 << bms << bmsPadded
-                                                        << FirmwareImage::BytesToVersionText(bmsPadded.right(8));
+                                                        << VersionText(bmsPadded.right(8));
         QTest::newRow("dp_bin 1003 is padded to 1008") << "dp_bin" << 4 << bms << bmsPadded
-                                                       << FirmwareImage::BytesToVersionText(bmsPadded.right(8));
+                                                       << VersionText(bmsPadded.right(8));
         QByteArray bin = with(counting(1002), 992, v);
         QTest::newRow("bin 1002 keeps its size, version before the last 2") << "bin" << 1 << bin << bin << vt;
         QByteArray whole = with(counting(1000), 992, v);
@@ -107,14 +108,14 @@ private slots:
         QTest::newRow("dg_bin, controller: byte 192 even with UN") << "dg_bin" << 0 << dgUn << dgUn << vt;
         QByteArray binUn = with(counting(5000), 4288, QByteArray("UN654321"));
         QTest::newRow("bin, adapter, UN at 4288") << "bin" << 2 << binUn << binUn << "UN.65.43.21";
-        QTest::newRow("bin, adapter, no UN: the end") << "bin" << 2 << dg << dg << FirmwareImage::BytesToVersionText(dg.right(8));
+        QTest::newRow("bin, adapter, no UN: the end") << "bin" << 2 << dg << dg << VersionText(dg.right(8));
         QByteArray tail = with(counting(5000), 4992, v);
         QTest::newRow("mc_bin, adapter, no UN: the last 8") << "mc_bin" << 2 << tail << tail << vt;
         QByteArray folder = counting(13);
         QTest::newRow("a dot in the folder: padded as plain") << "2/image" << 0 << folder << folder + QByteArray(3, '\0')
-                                                              << FirmwareImage::BytesToVersionText(folder.mid(8) + QByteArray(3, '\0'));
+                                                              << VersionText(folder.mid(8) + QByteArray(3, '\0'));
         QTest::newRow("upper-case BIN is not bin") << "BIN" << 0 << folder << folder + QByteArray(3, '\0')
-                                                   << FirmwareImage::BytesToVersionText(folder.mid(8) + QByteArray(3, '\0'));
+                                                   << VersionText(folder.mid(8) + QByteArray(3, '\0'));
         // short images: no rule reads past the end
         QTest::newRow("bin of 7 bytes") << "bin" << 0 << counting(7) << counting(7) << "";
         QTest::newRow("bin of 9 bytes: 8 before the last 2 do not exist") << "bin" << 1 << counting(9) << counting(9) << "";
@@ -122,9 +123,9 @@ private slots:
         QTest::newRow("mc_bin of 9 bytes: 7 left") << "mc_bin" << 0 << counting(9) << counting(7) << "";
         QTest::newRow("dg_bin shorter than byte 200") << "dg_bin" << 2 << counting(199) << counting(199) << "";
         QTest::newRow("adapter bin ending inside the main code") << "bin" << 2 << counting(4290) << counting(4290)
-                                                                 << FirmwareImage::BytesToVersionText(counting(4290).mid(4280, 8));
+                                                                 << VersionText(counting(4290).mid(4280, 8));
         QTest::newRow("controller bin of 40960 minus nothing") << "bin" << 0 << counting(40959) << counting(40959)
-                                                               << FirmwareImage::BytesToVersionText(counting(40959).mid(40949, 8));
+                                                               << VersionText(counting(40959).mid(40949, 8));
         QTest::newRow("empty bin") << "bin" << 0 << QByteArray() << QByteArray() << "";
         QTest::newRow("empty bms_bin") << "bms_bin" << 1 << QByteArray() << QByteArray() << "";
     }

@@ -3,6 +3,7 @@
 // mode's output.
 #include "AlgorithmEncDec.h"
 #include "DialogScripts.h"
+#include "ByteHelpers.h"
 #include "FirmwareImage.h"
 #include "Globals.h"
 #include "LastPathFile.h"
@@ -317,14 +318,14 @@ private slots:
         QTest::newRow("controller mc_bin") << "MCURadio" << "motor.mc_bin" << mc << 100000 << "01.02.03.15";
         QByteArray bms = counting(1003);
         QTest::newRow("battery bms_bin") << "BMSRadio" << "pack.bms_bin" << bms << 1008
-                                         << FirmwareImage::BytesToVersionText(bms.right(3) + QByteArray(5, '\0'));
+                                         << VersionText(bms.right(3) + QByteArray(5, '\0'));
         QByteArray dg = counting(5000);
         dg.replace(4288, 8, "UN020105");
         QTest::newRow("adapter dg_bin") << "DongleRadio" << "switch.dg_bin" << dg << 5000 << "UN.02.01.05";
         QTest::newRow("display dp_bin, short: padded") << "DisplayRadio" << "hmi.dp_bin" << counting(5) << 8
-                                                      << FirmwareImage::BytesToVersionText(counting(5) + QByteArray(3, '\0'));
+                                                      << VersionText(counting(5) + QByteArray(3, '\0'));
         QTest::newRow("BLE bin, no dot in its folder") << "BLERadio" << "ble" << counting(13) << 16
-                                                       << FirmwareImage::BytesToVersionText(counting(13).mid(8) + QByteArray(3, '\0'));
+                                                       << VersionText(counting(13).mid(8) + QByteArray(3, '\0'));
     }
     void loadsFiles()
     {
