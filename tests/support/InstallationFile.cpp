@@ -65,23 +65,27 @@ bool LoadSettings(const QString &path, const QStringList &lines)
     return true;
 }
 
-bool WriteKeyPair(const QString &iniPath)
+bool MakeKeyPair(const QString &privatePath, const QString &publicPath, int bits)
 {
-    const QDir dir(QFileInfo(iniPath).absolutePath());
-    if (!dir.mkpath(QStringLiteral("keys")))
-        return false;
-    const QString privatePath = dir.filePath(QStringLiteral("keys/private.pem"));
-    const QString publicPath = dir.filePath(QStringLiteral("keys/public.pem"));
     auto run = [](const QStringList &args) {
         QProcess p;
         p.start(QStringLiteral("openssl"), args);
         return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
-    // The firmware image format needs a 1024-bit pair (112-byte slices, 128-byte blocks); the
-    // program refuses a private key that others can read.
-    return run({"genrsa", "-traditional", "-out", privatePath, "1024"})
+    // The program refuses a private key that others can read.
+    return run({"genrsa", "-traditional", "-out", privatePath, QString::number(bits)})
         && run({"rsa", "-in", privatePath, "-pubout", "-out", publicPath})
         && QFile::setPermissions(privatePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool WriteKeyPair(const QString &iniPath)
+{
+    const QDir dir(QFileInfo(iniPath).absolutePath());
+    if (!dir.mkpath(QStringLiteral("keys")))
+        return false;
+    // The firmware image format needs a 1024-bit pair (112-byte slices, 128-byte blocks).
+    return MakeKeyPair(dir.filePath(QStringLiteral("keys/private.pem")), dir.filePath(QStringLiteral("keys/public.pem")),
+                       1024);
 }
 
 } // namespace testsupport

@@ -40,6 +40,10 @@ QStringList Installation(int level, const QString &port = QString(), const QStri
 // the file cannot be written.
 bool LoadSettings(const QString &path, const QStringList &lines);
 
+// A fresh RSA key pair of `bits` bits made with the openssl command-line tool: the private key
+// PKCS#1 PEM, owner only; the public key SubjectPublicKeyInfo PEM. False when the tool fails.
+bool MakeKeyPair(const QString &privatePath, const QString &publicPath, int bits);
+
 // A fresh RSA key pair of the firmware image format (1024 bits; the private key PKCS#1 PEM, owner
 // only; the public key SubjectPublicKeyInfo PEM) made with the openssl command-line tool, written
 // as the files the installation above names, beside iniPath ("keys/public.pem", "keys/private.pem").

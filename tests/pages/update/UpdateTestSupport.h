@@ -1,8 +1,8 @@
 #pragma once
-// Helpers of the update page's tests: RSA key pairs made with the openssl command-line tool, and
-// an installation file naming them.
+// Helpers of the update page's tests: named RSA key pairs in a folder, and an installation file
+// naming them (both made with the shared test helpers), and the openssl tool for cross-checks.
 
-#include "InstallSettings.h"
+#include "InstallationFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,9 +42,7 @@ struct KeyPair {
         KeyPair k;
         k.privatePath = QDir(folder).filePath(name + QStringLiteral("_private.pem"));
         k.publicPath = QDir(folder).filePath(name + QStringLiteral("_public.pem"));
-        k.ok = Openssl({"genrsa", "-traditional", "-out", k.privatePath, QString::number(bits)})
-            && Openssl({"rsa", "-in", k.privatePath, "-pubout", "-out", k.publicPath})
-            && QFile::setPermissions(k.privatePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        k.ok = testsupport::MakeKeyPair(k.privatePath, k.publicPath, bits);
         return k;
     }
 };
@@ -52,14 +50,7 @@ struct KeyPair {
 // Writes an installation file with the lines into the folder and loads it.
 inline bool LoadInstallation(const QString &folder, const QStringList &lines)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("torvane.ini"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-    f.close();
-    InstallSettings::Instance().Load(path);
-    return true;
+    return testsupport::LoadSettings(QDir(folder).filePath(QStringLiteral("torvane.ini")), lines);
 }
 
 // The [rsa] lines naming a key pair.
