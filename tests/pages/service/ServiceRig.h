@@ -7,7 +7,7 @@
 #include "BaseProtocal.h"
 #include "Globals.h"
 #include "ManageProtocal.h"
-#include "OptionsFile.h"
+#include "ServiceTestSupport.h"
 #include "ServiceWidget.h"
 #include "SimConnection.h"
 #include "SimFixture.h"
@@ -18,14 +18,6 @@
 namespace servicetest {
 
 using testsupport::SettingsFor;
-
-inline QByteArray OptionsWith(bool dualControl, bool dualBms)
-{
-    OptionsFile::Flags flags{};
-    flags[OptionsFile::DualControl] = dualControl;
-    flags[OptionsFile::DualBms] = dualBms;
-    return OptionsFile::Encode(flags);
-}
 
 struct Rig : testsupport::SimConnection {
     BaseDongle facade;

@@ -1,14 +1,17 @@
 #pragma once
-// Helpers of the service page tests: reply records and the adapter frames that carry them, and
-// widgets of an inner page by object name.
+// Helpers of the service page tests: reply records and the adapter frames that carry them, the
+// options file, the names a signal spy caught, and widgets of an inner page by object name.
 
+#include "OptionsFile.h"
 #include "ReplyRecord.h"
 
 #include <QByteArray>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QString>
+#include <QStringList>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -38,6 +41,24 @@ inline QByteArray Frame(Carrier carrier)
     f[2] = char(carrier == Carrier::New ? 0x01 : 0x00);
     f[f.size() - 1] = char(0x90);
     return f;
+}
+
+// The options file "quve.pri" with the two dual flags as given.
+inline QByteArray OptionsWith(bool dualControl, bool dualBms)
+{
+    OptionsFile::Flags flags{};
+    flags[OptionsFile::DualControl] = dualControl;
+    flags[OptionsFile::DualBms] = dualBms;
+    return OptionsFile::Encode(flags);
+}
+
+// The first argument of every signal the spy caught, as text (command names, unit names).
+inline QStringList Names(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toString();
+    return out;
 }
 
 template <typename T> T *Child(const QWidget *page, const QString &name)

@@ -22,22 +22,6 @@
 using namespace servicetest;
 
 namespace {
-QByteArray OptionsWith(bool dualControl, bool dualBms)
-{
-    OptionsFile::Flags flags{};
-    flags[OptionsFile::DualControl] = dualControl;
-    flags[OptionsFile::DualBms] = dualBms;
-    return OptionsFile::Encode(flags);
-}
-
-QStringList Names(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString();
-    return out;
-}
-
 QStringList NamesWithIntervals(const QSignalSpy &spy)
 {
     QStringList out;

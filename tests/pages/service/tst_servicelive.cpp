@@ -36,14 +36,6 @@ QStringList AllLogBoxes()
         f << p.check;
     return f;
 }
-
-QStringList Sent(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString();
-    return out;
-}
 } // namespace
 
 class TestServiceLive : public QObject
@@ -91,7 +83,7 @@ private slots:
             Child<QLineEdit>(&page, f)->setText("old");
         QSignalSpy spy(&page, &InnerServiceBase::PostWriteWithStr);
         page.CheckStateTimeout();
-        QCOMPARE(Sent(spy), sent);
+        QCOMPARE(Names(spy), sent);
         QCOMPARE(pauses, QVector<int>(sent.size(), 10));
         for (const QString &f : AllLiveFields())
             QVERIFY2(Text(&page, f) == (kept.contains(f) ? "old" : ""), qPrintable(f));
@@ -104,7 +96,7 @@ private slots:
         Child<QCheckBox>(&page, "check_power")->setChecked(true);
         QSignalSpy spy(&page, &InnerServiceBase::PostWriteWithStr);
         page.CheckStateTimeout();
-        QCOMPARE(Sent(spy), QStringList{"InitialRDMCActualOperation-BRAVIK"});
+        QCOMPARE(Names(spy), QStringList{"InitialRDMCActualOperation-BRAVIK"});
     }
 
     void timerRunsOnlyWhenStarted()
@@ -189,7 +181,7 @@ private slots:
             Child<QPushButton>(page, "jumpQuveBtn")->click();
             page->ClearTrip();
             page->ReadConfigData();
-            QCOMPARE(Sent(spy), QStringList({"InitialJumpToQUVE", "InitialClearTrip", "InitialReadConfigData"}));
+            QCOMPARE(Names(spy), QStringList({"InitialJumpToQUVE", "InitialClearTrip", "InitialReadConfigData"}));
         }
         QCOMPARE(boxes.Texts(), QStringList({"Clear trip", "Clear trip"}));
     }
