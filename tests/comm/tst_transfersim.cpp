@@ -122,14 +122,17 @@ struct Rig {
         emit manager.PostConnect(false);
         return QTest::qWaitFor([this] { return connected == 1; }, 20000);
     }
-    // The page's erase, then the image: both queued to the worker thread, in this order.
+    // As the update page does it: the image is handed over first, then the erase goes out. The
+    // target's answer to the erase fetches the first frame, so a router that got the image only
+    // after that answer (this thread held up between the two calls on a loaded machine) would wait
+    // for ever.
     void Update(int kind, quint8 eraseId, const QByteArray &bytes)
     {
         UpdateTargetKind = kind;
+        HandOver(bytes);
         QMetaObject::invokeMethod(protocal, "WriteByteWithStrOneParameter", Qt::QueuedConnection,
                                   Q_ARG(QString, QStringLiteral("InitialEraserByte")),
                                   Q_ARG(QByteArray, QByteArray(1, char(eraseId)) + QByteArray::fromHex("2001020300")));
-        HandOver(bytes);
     }
     void HandOver(const QByteArray &bytes)
     {
