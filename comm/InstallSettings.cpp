@@ -268,8 +268,8 @@ QList<ExtraPort> InstallSettings::ExtraPorts() const
     return extraPorts;
 }
 
-QString InstallSettings::MissingMessage(const char *key) const
+QString InstallSettings::MissingMessage(const char *key, const QString &leftOut) const
 {
-    return QStringLiteral("The installation setting \"%1\" is missing or malformed in %2; nothing was sent.")
-        .arg(QLatin1String(key), Path().isEmpty() ? QStringLiteral("torvane.ini") : Path());
+    return QStringLiteral("The installation setting \"%1\" is missing or malformed in %2; %3.")
+        .arg(QLatin1String(key), Path().isEmpty() ? QStringLiteral("torvane.ini") : Path(), leftOut);
 }

@@ -93,7 +93,8 @@ public:
     QList<ExtraPort> ExtraPorts() const;
 
     // The text shown to the user when a setting is missing.
-    QString MissingMessage(const char *key) const;
+    // "The installation setting ... is missing ...; " followed by what was left out for it.
+    QString MissingMessage(const char *key, const QString &leftOut = QStringLiteral("nothing was sent")) const;
 
 private:
     InstallSettings() = default;

@@ -34,9 +34,11 @@ const char *FirstMissing(const QStringList &commands, const QList<const char *> 
     return nullptr;
 }
 
-void ReportMissing(QWidget *parent, const char *key)
+void ReportMissing(QWidget *parent, const char *key, const QString &leftOut)
 {
-    Seams::Warning(parent, QStringLiteral("Error"), InstallSettings::Instance().MissingMessage(key));
+    const InstallSettings &settings = InstallSettings::Instance();
+    Seams::Warning(parent, QStringLiteral("Error"),
+                   leftOut.isEmpty() ? settings.MissingMessage(key) : settings.MissingMessage(key, leftOut));
 }
 
 bool Confirm(QWidget *parent, const QStringList &commands, const QList<const char *> &keys)

@@ -22,7 +22,8 @@ const char *FirstMissing(const QStringList &commands, const QList<const char *> 
 // When a setting is missing: shows the "Error" box naming it and returns false. True otherwise.
 bool Confirm(QWidget *parent, const QStringList &commands, const QList<const char *> &keys = {});
 
-// The "Error" box for one missing setting.
-void ReportMissing(QWidget *parent, const char *key);
+// The "Error" box for one missing setting; leftOut says what was not sent for it when the rest of
+// the work went ahead.
+void ReportMissing(QWidget *parent, const char *key, const QString &leftOut = QString());
 
 } // namespace CommandSettings

@@ -186,7 +186,8 @@ bool BasicSettingWidget::SendMotorParameterRequest(MotorParameter index)
     const char *key = GuardSetting(Guard::Motor);
     const std::optional<QByteArray> request = GuardedPayload::With(MotorParameterRequest(index), key, MotorGuardOffset);
     if (!request) {
-        CommandSettings::ReportMissing(this, key);
+        // Only these requests carry the guard: whatever else was asked with them still went out.
+        CommandSettings::ReportMissing(this, key, QStringLiteral("the motor parameters (Rs, Ls, Ke, Kt) were not asked for"));
         return false;
     }
     Send(QLatin1String(MotorParameterCommand), *request);

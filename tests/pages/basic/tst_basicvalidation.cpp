@@ -212,6 +212,10 @@ private slots:
             QVERIFY(rig.sent.size() > 1);
             for (const QString &frame : rig.sent)
                 QVERIFY2(!frame.startsWith(QLatin1String("InitialRWMOTORParameter")), qPrintable(frame));
+            // The box says what was left out, not that nothing went.
+            QVERIFY2(rig.boxes.boxes.size() == 1 && rig.boxes.boxes[0].text.contains("motor parameters")
+                         && !rig.boxes.boxes[0].text.contains("nothing was sent"),
+                     qPrintable(rig.boxes.boxes.value(0).text));
         } else {
             QCOMPARE(rig.sent, QStringList());
         }
