@@ -3,6 +3,8 @@
 // charts as a user types (QTest::keyClicks, so that textEdited fires).
 #include "RidingRig.h"
 
+#include "Globals.h"
+
 #include <QSignalSpy>
 #include <QtCharts/QSplineSeries>
 #include <QtTest>
@@ -41,7 +43,11 @@ class TestRidingPage : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { Seams::ResetAll(); }
+    void cleanup()
+    {
+        ResetProcessValues();
+        Seams::ResetAll();
+    }
 
     void initialState()
     {
@@ -67,47 +73,53 @@ private slots:
         QVERIFY(!r.ui.throttleWidget_2->isHidden());
     }
 
-    // Each answer's bytes as the edits show them; the second controller's twin identifier alike.
+    // Each answer's bytes as the edits show them. Every row runs twice: as the first controller's
+    // answer, and in the second-controller mode as the second controller's (identifier + 0x1000),
+    // which the router hands to this page in that mode and which must read the same.
     void decoding_data()
     {
+        QTest::addColumn<bool>("second");
         QTest::addColumn<quint32>("id");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QStringList>("expected"); // objectName=text
-        QTest::addRow("torque limit") << 0x1A6u << Hex(OtherTorqueLimit)
-                                      << QStringList{"torque_overlimit_edit=3.20", "torque_underlimit_edit=1.40",
-                                                     "torque_offset_edit=0.00", "torque_fullrange_edit=0.00"};
-        QTest::addRow("torque limit, twin") << 0x11A6u << Hex(TorqueLimit)
-                                            << QStringList{"torque_overlimit_edit=4.50", "torque_underlimit_edit=0.50",
-                                                           "torque_offset_edit=0.10", "torque_fullrange_edit=3.00"};
-        QTest::addRow("throttle limit") << 0x1A0u << Hex("70 0D 8F 02 A4 00 99 09")
-                                        << QStringList{"throttle_overlimit_edit=4.20", "throttle_underlimit_edit=0.80",
-                                                       "throttle_offset_edit=0.20", "throttle_full_edit=3.00"};
-        QTest::addRow("brake limit, twin") << 0x1210u << Hex("70 0D 8F 02 A4 00 99 09")
-                                           << QStringList{"throttle_overlimit_edit_2=4.20", "throttle_underlimit_edit_2=0.80",
-                                                          "throttle_offset_edit_2=0.20", "throttle_full_edit_2=3.00"};
-        QTest::addRow("torque gain 255") << 0x1A7u << Hex("00 00 00 00 0C FF") << QStringList{"torque_signalgain_edit=255"};
-        QTest::addRow("throttle gain") << 0x1A1u << Hex("00 00 00 00 00 64") << QStringList{"throttle_gain_edit=100"};
-        QTest::addRow("brake gain") << 0x211u << Hex("E1 02 00 00 00 32") << QStringList{"throttle_gain_edit_2=50"};
-        QTest::addRow("filter ratio") << 0x1F8u << Hex("B6 03") << QStringList{"torque_filterratio_edit=95.0"};
-        QTest::addRow("start speed 5.0") << 0x171u << Hex("32") << QStringList{"riding_startspeed_edit=5.0"};
-        QTest::addRow("motor delay") << 0x16Fu << Hex("C8 00") << QStringList{"riding_motordelay_edit=0.200"};
-        QTest::addRow("riding fade") << 0x16Bu << Hex("E0 2E 23 00 73 00")
-                                     << QStringList{"riding_fadedivisor_edit=1.2000", "riding_fadetime_edit=0.0035",
-                                                    "riding_fadeswitch_edit=1.15"};
-        QTest::addRow("throttle divisor, switch in thousandths") << 0x21Au << Hex("04 29 7E 04")
-                                                                 << QStringList{"throttle_divisor_Edit=1.0500",
-                                                                                "throttle_switch_Edit=1.15"};
-        QTest::addRow("voltage 480 and 481 counts") << 0x175u << Hex("E0 01 E1 01 0A FF 1E")
-                                                    << QStringList{"voltagePoint1Edit=48", "voltagePoint2Edit=48.1",
-                                                                   "voltageGain1Edit=1", "voltageGain2Edit=25.5",
-                                                                   "voltageCurrentEdit=3"};
-        QTest::addRow("unknown identifier") << 0x215u << Hex("70 0D 8F 02 A4 00 99 09") << QStringList{};
+        const auto row = [](const char *name, quint32 id, const QByteArray &data, const QStringList &expected) {
+            QTest::addRow("%s", name) << false << id << data << expected;
+            QTest::addRow("%s, second controller", name) << true << id + 0x1000u << data << expected;
+        };
+        row("torque limit", 0x1A6u, Hex(OtherTorqueLimit),
+            {"torque_overlimit_edit=3.20", "torque_underlimit_edit=1.40", "torque_offset_edit=0.00",
+             "torque_fullrange_edit=0.00"});
+        row("torque limit, demo bike", 0x1A6u, Hex(TorqueLimit),
+            {"torque_overlimit_edit=4.50", "torque_underlimit_edit=0.50", "torque_offset_edit=0.10",
+             "torque_fullrange_edit=3.00"});
+        row("throttle limit", 0x1A0u, Hex("70 0D 8F 02 A4 00 99 09"),
+            {"throttle_overlimit_edit=4.20", "throttle_underlimit_edit=0.80", "throttle_offset_edit=0.20",
+             "throttle_full_edit=3.00"});
+        row("brake limit", 0x210u, Hex("70 0D 8F 02 A4 00 99 09"),
+            {"throttle_overlimit_edit_2=4.20", "throttle_underlimit_edit_2=0.80", "throttle_offset_edit_2=0.20",
+             "throttle_full_edit_2=3.00"});
+        row("torque gain 255", 0x1A7u, Hex("00 00 00 00 0C FF"), {"torque_signalgain_edit=255"});
+        row("throttle gain", 0x1A1u, Hex("00 00 00 00 00 64"), {"throttle_gain_edit=100"});
+        row("brake gain", 0x211u, Hex("E1 02 00 00 00 32"), {"throttle_gain_edit_2=50"});
+        row("filter ratio", 0x1F8u, Hex("B6 03"), {"torque_filterratio_edit=95.0"});
+        row("start speed 5.0", 0x171u, Hex("32"), {"riding_startspeed_edit=5.0"});
+        row("motor delay", 0x16Fu, Hex("C8 00"), {"riding_motordelay_edit=0.200"});
+        row("riding fade", 0x16Bu, Hex("E0 2E 23 00 73 00"),
+            {"riding_fadedivisor_edit=1.2000", "riding_fadetime_edit=0.0035", "riding_fadeswitch_edit=1.15"});
+        row("throttle divisor, switch in thousandths", 0x21Au, Hex("04 29 7E 04"),
+            {"throttle_divisor_Edit=1.0500", "throttle_switch_Edit=1.15"});
+        row("voltage 480 and 481 counts", 0x175u, Hex("E0 01 E1 01 0A FF 1E"),
+            {"voltagePoint1Edit=48", "voltagePoint2Edit=48.1", "voltageGain1Edit=1", "voltageGain2Edit=25.5",
+             "voltageCurrentEdit=3"});
+        row("unknown identifier", 0x215u, Hex("70 0D 8F 02 A4 00 99 09"), {});
     }
     void decoding()
     {
+        QFETCH(bool, second);
         QFETCH(quint32, id);
         QFETCH(QByteArray, data);
         QFETCH(QStringList, expected);
+        BravikMode = second;
         Rig r;
         QStringList before;
         for (const QString &name : AllEdits(r))
@@ -361,57 +373,58 @@ private slots:
         QVERIFY(r.Text("throttle_overlimit_edit").isEmpty());
     }
 
-    // Each group's payloads, with the guard in byte 7, from the edits' texts.
+    // Each group's payloads, with the guard in byte 7, from the edits' texts. Every row runs twice:
+    // in the second-controller mode the same payloads go out under the names with "-BRAVIK".
     void payloads_data()
     {
+        QTest::addColumn<bool>("second");
         QTest::addColumn<QString>("slot");
         QTest::addColumn<QStringList>("texts"); // objectName=text
         QTest::addColumn<QStringList>("writes");
-        QTest::addRow("C1") << "TorqueWriteClicked"
-                            << QStringList{"torque_overlimit_edit=3.20", "torque_underlimit_edit=1.40",
-                                           "torque_offset_edit=0.10", "torque_fullrange_edit=3.00",
-                                           "torque_signalgain_edit=255", "torque_filterratio_edit=95.0"}
-                            << QStringList{"InitialWRTSLimit1:3c 0a 7a 04 00 00 00 71",
-                                           "InitialWRTSLimit2:51 00 99 09 ff 00 00 71",
-                                           "InitialWRTSFilterSetting:b6 03 00 00 00 00 00 75"};
-        QTest::addRow("C1 with the window unsupported") << "TorqueWriteClicked"
-                                                        << QStringList{"torque_overlimit_edit=5.00", "torque_underlimit_edit=0.00",
-                                                                       "torque_offset_edit=not support",
-                                                                       "torque_fullrange_edit=not support",
-                                                                       "torque_signalgain_edit=0", "torque_filterratio_edit=99.9"}
-                                                        << QStringList{"InitialWRTSLimit1:ff 0f 00 00 00 00 00 71",
-                                                                       "InitialWRTSFilterSetting:e7 03 00 00 00 00 00 75"};
-        QTest::addRow("C2: fade rounds to nearest") << "RidingWriteClicked"
-                                                    << QStringList{"riding_startspeed_edit=5.0", "riding_motordelay_edit=0.200",
-                                                                   "riding_fadedivisor_edit=1.0200", "riding_fadetime_edit=0.0035",
-                                                                   "riding_fadeswitch_edit=1.15"}
-                                                    << QStringList{"InitialWRMotorStartSpeed:32 00 00 00 00 00 00 71",
-                                                                   "InitialWRMotorDelay:c8 00 00 00 00 00 00 71",
-                                                                   "InitialWRRidingFade:d8 27 23 00 73 00 00 71"};
-        QTest::addRow("C3: 1.0010 is 10010") << "ThrottleWriteClicked"
-                                             << QStringList{"throttle_overlimit_edit=4.20", "throttle_underlimit_edit=0.80",
-                                                            "throttle_offset_edit=0.20", "throttle_full_edit=3.00",
-                                                            "throttle_gain_edit=100", "throttle_divisor_Edit=1.0010",
-                                                            "throttle_switch_Edit=1.15"}
-                                             << QStringList{"InitialWRThrottleLimit1:6f 0d 8f 02 00 00 00 71",
-                                                            "InitialWRThrottleLimit2:a3 00 99 09 64 00 00 71",
-                                                            "InitialWRThrottleDivisor:1a 27 7e 04 00 00 00 71"};
-        QTest::addRow("C4") << "BrakeLWriteClicked"
-                            << QStringList{"throttle_overlimit_edit_2=3.20", "throttle_underlimit_edit_2=0.29",
-                                           "throttle_offset_edit_2=1.22", "throttle_full_edit_2=0.00",
-                                           "throttle_gain_edit_2=7"}
-                            << QStringList{"InitialWRBrakeRLimit1:3c 0a ed 00 00 00 00 71",
-                                           "InitialWRBrakeRLimit2:e7 03 00 00 07 00 00 71"};
-        QTest::addRow("C5") << "VoltageWriteBtnClicked"
-                            << QStringList{"voltagePoint2Edit=48", "voltagePoint1Edit=52.0", "voltageGain1Edit=1.0",
-                                           "voltageGain2Edit=25.5", "voltageCurrentEdit=3"}
-                            << QStringList{"InitialWRVoltageRegulation:08 02 e0 01 0a ff 1e 71"};
+        const auto row = [](const char *name, const QString &slot, const QStringList &texts,
+                            const QStringList &writes) {
+            QTest::addRow("%s", name) << false << slot << texts << writes;
+            QStringList suffixed;
+            for (const QString &w : writes)
+                suffixed << w.section(':', 0, 0) + "-BRAVIK:" + w.section(':', 1);
+            QTest::addRow("%s, second controller", name) << true << slot << texts << suffixed;
+        };
+        row("C1", "TorqueWriteClicked",
+            {"torque_overlimit_edit=3.20", "torque_underlimit_edit=1.40", "torque_offset_edit=0.10",
+             "torque_fullrange_edit=3.00", "torque_signalgain_edit=255", "torque_filterratio_edit=95.0"},
+            {"InitialWRTSLimit1:3c 0a 7a 04 00 00 00 71", "InitialWRTSLimit2:51 00 99 09 ff 00 00 71",
+             "InitialWRTSFilterSetting:b6 03 00 00 00 00 00 75"});
+        row("C1 with the window unsupported", "TorqueWriteClicked",
+            {"torque_overlimit_edit=5.00", "torque_underlimit_edit=0.00", "torque_offset_edit=not support",
+             "torque_fullrange_edit=not support", "torque_signalgain_edit=0", "torque_filterratio_edit=99.9"},
+            {"InitialWRTSLimit1:ff 0f 00 00 00 00 00 71", "InitialWRTSFilterSetting:e7 03 00 00 00 00 00 75"});
+        row("C2: fade rounds to nearest", "RidingWriteClicked",
+            {"riding_startspeed_edit=5.0", "riding_motordelay_edit=0.200", "riding_fadedivisor_edit=1.0200",
+             "riding_fadetime_edit=0.0035", "riding_fadeswitch_edit=1.15"},
+            {"InitialWRMotorStartSpeed:32 00 00 00 00 00 00 71", "InitialWRMotorDelay:c8 00 00 00 00 00 00 71",
+             "InitialWRRidingFade:d8 27 23 00 73 00 00 71"});
+        row("C3: 1.0010 is 10010", "ThrottleWriteClicked",
+            {"throttle_overlimit_edit=4.20", "throttle_underlimit_edit=0.80", "throttle_offset_edit=0.20",
+             "throttle_full_edit=3.00", "throttle_gain_edit=100", "throttle_divisor_Edit=1.0010",
+             "throttle_switch_Edit=1.15"},
+            {"InitialWRThrottleLimit1:6f 0d 8f 02 00 00 00 71", "InitialWRThrottleLimit2:a3 00 99 09 64 00 00 71",
+             "InitialWRThrottleDivisor:1a 27 7e 04 00 00 00 71"});
+        row("C4", "BrakeLWriteClicked",
+            {"throttle_overlimit_edit_2=3.20", "throttle_underlimit_edit_2=0.29", "throttle_offset_edit_2=1.22",
+             "throttle_full_edit_2=0.00", "throttle_gain_edit_2=7"},
+            {"InitialWRBrakeRLimit1:3c 0a ed 00 00 00 00 71", "InitialWRBrakeRLimit2:e7 03 00 00 07 00 00 71"});
+        row("C5", "VoltageWriteBtnClicked",
+            {"voltagePoint2Edit=48", "voltagePoint1Edit=52.0", "voltageGain1Edit=1.0", "voltageGain2Edit=25.5",
+             "voltageCurrentEdit=3"},
+            {"InitialWRVoltageRegulation:08 02 e0 01 0a ff 1e 71"});
     }
     void payloads()
     {
+        QFETCH(bool, second);
         QFETCH(QString, slot);
         QFETCH(QStringList, texts);
         QFETCH(QStringList, writes);
+        BravikMode = second;
         Rig r;
         for (const QString &t : texts)
             r.Edit(t.section('=', 0, 0))->setText(t.section('=', 1));
