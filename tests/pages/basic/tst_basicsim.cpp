@@ -64,6 +64,27 @@ struct SimRig : PageRig {
             ids << sim::Decode(f.sim().generation(), raw).id;
         return ids;
     }
+    // The frames of the auto-learn's commands the bike has received (version, G1G2, service mode,
+    // stages, motor parameters, hall table), by identifier in order; and the code of each stage asked.
+    QList<uint> AutolearnTraffic()
+    {
+        static const QList<quint32> run = {0x10F, 0x201, 0x601, 0x1FD, 0x003, 0x271, 0x1FB};
+        QList<uint> ids;
+        for (quint32 id : Received())
+            if (run.contains(id))
+                ids << id;
+        return ids;
+    }
+    QList<int> StagesAsked()
+    {
+        QList<int> codes;
+        for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received)) {
+            const sim::WireFrame frame = sim::Decode(f.sim().generation(), raw);
+            if (frame.id == 0x1FD)
+                codes << quint8(frame.data.at(4));
+        }
+        return codes;
+    }
     // Everything Read all fills has arrived: the hall table and Ke come last.
     bool WaitForReadAll()
     {
@@ -305,6 +326,75 @@ private slots:
                  << 0x003 << 0x1FB;
         QCOMPARE(ids, expected);
         QCOMPARE(stages, (QList<int>{3, 1, 4}));
+    }
+
+    // A stage that fails, or never answers, ends the run on the bike: the page logs it, the bike
+    // gets the service mode's exit (and, after the hall-table stage or a time-out, the hall-table
+    // read) and no further stage, and nothing reads back parameters as if the learn were done. The
+    // page's wait for a stage is two minutes; a silent stage is timed out by calling the expiry
+    // the way its timer does, once the bike has the request.
+    void autolearnStageGoesWrongOnTheBike_data()
+    {
+        QTest::addColumn<int>("stage"); // the code of the stage that goes wrong
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QList<int>>("stages");
+        QTest::addColumn<QList<uint>>("ids"); // what the bike receives of the run, in order
+        QTest::newRow("first stage fails")
+            << 3 << true << "Autolearn start\nError\nLs/Rs: 0102030405060708" << QList<int>{3}
+            << QList<uint>{0x10F, 0x201, 0x601, 0x1FD, 0x003};
+        QTest::newRow("second stage fails")
+            << 1 << true << "Autolearn start\nSuccess\nStart Second Autolearn\nError\nHall: 0102030405060708"
+            << QList<int>{3, 1} << QList<uint>{0x10F, 0x201, 0x601, 0x1FD, 0x1FD, 0x003, 0x1FB, 0x003};
+        QTest::newRow("third stage fails")
+            << 4 << true
+            << "Autolearn start\nSuccess\nStart Second Autolearn\nSuccess\nStart Third Autolearn\nError\n"
+               "Ke/Kt: 0102030405060708"
+            << QList<int>{3, 1, 4} << QList<uint>{0x10F, 0x201, 0x601, 0x1FD, 0x1FD, 0x003, 0x1FD, 0x003, 0x003};
+        QTest::newRow("second stage never answers")
+            << 1 << false << "Auto learn timeout" << QList<int>{3, 1}
+            << QList<uint>{0x10F, 0x201, 0x601, 0x1FD, 0x1FD, 0x003, 0x003, 0x1FB};
+    }
+    void autolearnStageGoesWrongOnTheBike()
+    {
+        QFETCH(int, stage);
+        QFETCH(bool, answers);
+        QFETCH(QString, log);
+        QFETCH(QList<int>, stages);
+        QFETCH(QList<uint>, ids);
+        SimRig rig;
+        sim::Scenario scenario = rig.f.sim().CurrentScenario();
+        for (sim::AutolearnStage &s : scenario.autolearn)
+            s.delayMs = 30;
+        QVERIFY(scenario.autolearn.contains(stage));
+        sim::AutolearnStage &wrong = scenario.autolearn[stage];
+        wrong.answers = answers;
+        wrong.answer = Hex("0102030405060708");
+        wrong.values.clear(); // a failed stage measured nothing
+        rig.f.sim().SetScenario(scenario);
+        QVERIFY(rig.Connect());
+        rig.boxes.Answer(QMessageBox::Apply);
+        if (stages.contains(4))
+            rig.boxes.Answer("Confirm");
+        rig.page.StartAutolearn(false);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.page.IsAutolearnActive(), WaitMs);
+        if (!answers) {
+            QTRY_COMPARE_WITH_TIMEOUT(rig.StagesAsked(), stages, WaitMs);
+            QVERIFY(rig.page.IsAutolearnActive());
+            rig.page.AutolearnTimeout();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rig.status(), log, WaitMs);
+        QVERIFY(!rig.page.IsAutolearnActive());
+        // A hall-table read after the end comes last on the wire: anything the run still sent
+        // has reached the bike before it.
+        rig.page.AutolearnReadClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.AutolearnTraffic(), ids + QList<uint>{0x1FB}, WaitMs);
+        QCOMPARE(rig.StagesAsked(), stages);
+        QCOMPARE(rig.status(), log);
+        QVERIFY(rig.text("motor_Kt_Edit").isEmpty());
+        QVERIFY(rig.text("motor_Ke_Edit").isEmpty());
+        QCOMPARE(rig.titles().size(), stages.contains(4) ? 2 : 1);
+        QVERIFY(rig.boxes.Unmatched().isEmpty());
     }
 
     // A refused write sends nothing: the next command that does go out is the first the bike sees.
