@@ -85,11 +85,21 @@ struct SimRig : PageRig {
         }
         return codes;
     }
-    // Everything Read all fills has arrived: the hall table and Ke come last.
+    // Everything Read all fills has arrived (the hall table and Ke come last), and everything it asks
+    // for has reached the bike: the motor-parameter chain ends with a hall-table read that the page
+    // sends as Ke's answer is shown, so a count of the bike's frames taken at that moment could
+    // still grow.
     bool WaitForReadAll()
     {
-        return QTest::qWaitFor([this] { return !text("autolearn_6_edit").isEmpty() && !text("motor_Ke_Edit").isEmpty(); },
-                               WaitMs);
+        return QTest::qWaitFor(
+            [this] {
+                if (text("autolearn_6_edit").isEmpty() || text("motor_Ke_Edit").isEmpty())
+                    return false;
+                const QList<quint32> ids = Received();
+                const int lastParameter = ids.lastIndexOf(0x271);
+                return lastParameter >= 0 && ids.indexOf(0x1FB, lastParameter) > lastParameter;
+            },
+            WaitMs);
     }
 };
 } // namespace
