@@ -1,14 +1,17 @@
 #pragma once
 // Helpers of the main-window tests: the installation file, stored connection settings, the
-// answer-state icon.
+// answer-state icon, and the start and reset that the window-level test classes share.
 
+#include "Globals.h"
 #include "InstallSettings.h"
+#include "Seams.h"
 #include "SimConnection.h"
 #include "TempWorkDir.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QImage>
+#include <QObject>
 
 namespace shelltest {
 
@@ -47,5 +50,21 @@ inline void QuietOpacityWarnings()
             previous(type, context, message);
     });
 }
+
+// The base of a test class that drives whole windows: the offscreen opacity warnings silenced, the
+// process-wide values fresh for every test function, and the seams a test replaced put back after
+// it. Qt Test runs these inherited slots as the class's own.
+class WindowTestCase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QuietOpacityWarnings(); }
+    void init() { ResetProcessValues(); }
+    void cleanup()
+    {
+        Seams::ResetAll();
+        ResetProcessValues();
+    }
+};
 
 } // namespace shelltest

@@ -55,18 +55,10 @@ struct Bench {
 };
 } // namespace
 
-class TestDirectCommands : public QObject
+class TestDirectCommands : public shelltest::WindowTestCase
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { shelltest::QuietOpacityWarnings(); }
-    void init() { ResetProcessValues(); }
-    void cleanup()
-    {
-        Seams::ResetAll();
-        ResetProcessValues();
-    }
-
     // direct_marker is 5A in the test installation: it is data byte 7 of every light, indicator
     // and horn command.
     void commands_data()

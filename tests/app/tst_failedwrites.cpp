@@ -273,18 +273,10 @@ const QList<WriteRow> &rows()
 
 } // namespace
 
-class TestFailedWrites : public QObject
+class TestFailedWrites : public shelltest::WindowTestCase
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { shelltest::QuietOpacityWarnings(); }
-    void init() { ResetProcessValues(); }
-    void cleanup()
-    {
-        Seams::ResetAll();
-        ResetProcessValues();
-    }
-
     // The fault lets 0 bytes through, a few, or all but the last: whatever reached the temporary
     // file, the old file stands.
     void failedWriteKeepsThePreviousFile_data()

@@ -100,18 +100,10 @@ QJsonObject versionOf(const QString &path)
 }
 } // namespace
 
-class TestFileRoads : public QObject
+class TestFileRoads : public shelltest::WindowTestCase
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { shelltest::QuietOpacityWarnings(); }
-    void init() { ResetProcessValues(); }
-    void cleanup()
-    {
-        Seams::ResetAll();
-        ResetProcessValues();
-    }
-
     void readAllThenWriteAllInPageOrder()
     {
         TempWorkDir wd;

@@ -202,18 +202,10 @@ const QList<UnplugRow> &rows()
 }
 } // namespace
 
-class TestUnplug : public QObject
+class TestUnplug : public shelltest::WindowTestCase
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { shelltest::QuietOpacityWarnings(); }
-    void init() { ResetProcessValues(); }
-    void cleanup()
-    {
-        Seams::ResetAll();
-        ResetProcessValues();
-    }
-
     void unplugDuringWork_data()
     {
         QTest::addColumn<int>("row");
