@@ -1,6 +1,7 @@
 #pragma once
 // Records what a router emits, in order, as short texts ("S <record hex>", "M <record hex>"), and
 // what it writes through its owner. The owner here stands in for the protocol object's write slots.
+// RouterRig puts the three together for a test that routes one frame and looks at both.
 
 #include "BaseDispatch.h"
 #include "DispatchOwner.h"
@@ -48,4 +49,18 @@ public:
     QStringList log;
     int status = 0;
     int wrongFullFrames = 0;
+};
+
+// A router of either adapter over a recording owner, its emissions recorded.
+template <typename Router> struct RouterRig {
+    RecordingOwner owner;
+    Router router{nullptr, &owner};
+    RouterRecorder rec{&router};
+
+    // Routes one frame; the recorder compares the service page's full frame against it.
+    void Route(const QByteArray &f)
+    {
+        rec.frame = f;
+        router.GetResolve(f);
+    }
 };

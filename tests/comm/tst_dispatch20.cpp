@@ -133,17 +133,14 @@ private slots:
 
         BravikMode = bravik;
         UpdatePageReplyPending = pending;
-        RecordingOwner owner;
-        Dispatch20 router(nullptr, &owner);
-        RouterRecorder rec(&router);
-        rec.frame = f;
-        router.GetResolve(f);
+        RouterRig<Dispatch20> rig;
+        rig.Route(f);
 
-        QCOMPARE(rec.log, expected);
-        QCOMPARE(rec.status, 1);   // every frame restarts the watch while nothing is queued
-        QCOMPARE(rec.wrongFullFrames, 0);
+        QCOMPARE(rig.rec.log, expected);
+        QCOMPARE(rig.rec.status, 1);   // every frame restarts the watch while nothing is queued
+        QCOMPARE(rig.rec.wrongFullFrames, 0);
         QCOMPARE(UpdatePageReplyPending.load(), pendingAfter);
-        QCOMPARE(owner.writes, QStringList());
+        QCOMPARE(rig.owner.writes, QStringList());
     }
 
     // A pending flag cleared by a non-matching form is gone for the next frame too.

@@ -98,16 +98,13 @@ private slots:
         QFETCH(QStringList, writes);
 
         BravikMode = bravik;
-        RecordingOwner owner;
-        Dispatch24 router(nullptr, &owner);
-        RouterRecorder rec(&router);
-        rec.frame = f;
-        router.GetResolve(f);
+        RouterRig<Dispatch24> rig;
+        rig.Route(f);
 
-        QCOMPARE(rec.log, expected);
-        QCOMPARE(rec.status, 1);
-        QCOMPARE(rec.wrongFullFrames, 0);
-        QCOMPARE(owner.writes, writes);
+        QCOMPARE(rig.rec.log, expected);
+        QCOMPARE(rig.rec.status, 1);
+        QCOMPARE(rig.rec.wrongFullFrames, 0);
+        QCOMPARE(rig.owner.writes, writes);
     }
 
     // The pending query of the update page belongs to the new adapter: not read, not cleared here.

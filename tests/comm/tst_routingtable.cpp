@@ -208,14 +208,11 @@ private slots:
         QFETCH(QStringList, expected);
         BravikMode = bravik;
         UpdatePageReplyPending = pending;
-        RecordingOwner owner;
-        Dispatch20 router(nullptr, &owner);
-        RouterRecorder rec(&router);
-        rec.frame = f;
-        router.GetResolve(f);
-        QCOMPARE(sorted(rec.log), expected);
-        QCOMPARE(rec.wrongFullFrames, 0);
-        QCOMPARE(owner.writes, QStringList());
+        RouterRig<Dispatch20> rig;
+        rig.Route(f);
+        QCOMPARE(sorted(rig.rec.log), expected);
+        QCOMPARE(rig.rec.wrongFullFrames, 0);
+        QCOMPARE(rig.owner.writes, QStringList());
     }
 
     // The old adapter: every identifier of the table in its normal form, in both modes (it has no
@@ -254,14 +251,11 @@ private slots:
         QFETCH(bool, bravik);
         QFETCH(QStringList, expected);
         BravikMode = bravik;
-        RecordingOwner owner;
-        Dispatch24 router(nullptr, &owner);
-        RouterRecorder rec(&router);
-        rec.frame = f;
-        router.GetResolve(f);
-        QCOMPARE(sorted(rec.log), expected);
-        QCOMPARE(rec.wrongFullFrames, 0);
-        QCOMPARE(owner.writes, QStringList());
+        RouterRig<Dispatch24> rig;
+        rig.Route(f);
+        QCOMPARE(sorted(rig.rec.log), expected);
+        QCOMPARE(rig.rec.wrongFullFrames, 0);
+        QCOMPARE(rig.owner.writes, QStringList());
     }
 
     // The code's tables know no identifier that the rows above do not name.
