@@ -309,4 +309,16 @@ inline void RunSection(BaseContentWidgets &page, char section, const QJsonObject
     CheckTexts(&page);
 }
 
+// The whole input of a section target: the page of the section made once, and what it saves
+// straight after start-up (every key of the section, each with its value) as the template.
+template <typename Page> int RunSectionTarget(char section, const uint8_t *data, size_t size)
+{
+    fuzz::Input in(data, size);
+    ResetProcessValues();
+    Page &page = OnePage<Page>();
+    static const QJsonObject pattern = SectionOf(page, section).value_or(QJsonObject());
+    RunSection(page, section, pattern, in);
+    return 0;
+}
+
 } // namespace pagefuzz
