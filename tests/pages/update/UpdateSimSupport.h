@@ -4,6 +4,7 @@
 // with the transfer targets of the simulator, driven through the update page as a technician would:
 // choose a kind, load a file, press Start.
 
+#include "AlgorithmEncDec.h"
 #include "AnimationContent.h"
 #include "DialogScripts.h"
 #include "Dongle.h"
@@ -35,6 +36,17 @@ inline const QByteArray DisplayStart = QByteArray::fromHex("1112131415161718");
 inline const QByteArray DisplayEnd = QByteArray::fromHex("2122232425262728");
 
 inline const QString SuccessBox = QStringLiteral("Update is successful and will reconnected");
+
+// The image as the technician's ".m2_bin" file holds it, encrypted with the installation's public
+// key; empty when the key cannot be loaded or the image not encrypted.
+inline QByteArray Encrypted(const QByteArray &plain)
+{
+    AlgorithmEncDec rsa;
+    QByteArray out;
+    if (!rsa.LoadPublicKey() || !rsa.EncryptImage(plain, &out))
+        return QByteArray();
+    return out;
+}
 
 // An image of n bytes with a version's 8 bytes at an offset.
 inline QByteArray Image(int n, int versionAt = -1, const QByteArray &version = "01020315")

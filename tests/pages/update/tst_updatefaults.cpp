@@ -5,7 +5,6 @@
 // Connect works, and a run without the fault succeeds.
 //
 // One test function per fault, registered as separate tests so that they run side by side.
-#include "AlgorithmEncDec.h"
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
 #include "DisplayNode.h"
@@ -22,18 +21,10 @@
 
 using sim::Generation;
 using updatesim::Bench;
+using updatesim::Encrypted;
 using updatesim::Image;
 
 namespace {
-QByteArray encrypted(const QByteArray &plain)
-{
-    AlgorithmEncDec rsa;
-    QByteArray out;
-    if (!rsa.LoadPublicKey() || !rsa.EncryptImage(plain, &out))
-        return QByteArray();
-    return out;
-}
-
 BaseDispatch *routerOf(const Bench &b)
 {
     BaseProtocal *p = b.w->GetDongle()->GetProtocalManager()->GetProtocal();
@@ -118,7 +109,7 @@ private slots:
         connect(router, &BaseDispatch::PostToBasicSetting, this, g1g2(toBasic));
         connect(router, &BaseDispatch::PostToUpdateWidget, this, g1g2(toUpdate));
         const QByteArray plain = Image(40960, 40936);
-        QVERIFY(b.Load("motor.m2_bin", encrypted(plain)));
+        QVERIFY(b.Load("motor.m2_bin", Encrypted(plain)));
         b.Start();
         ReportedError(b, "Controller version does not match");
         QCOMPARE(b.boxes.boxes.size(), 0);

@@ -6,7 +6,6 @@
 // and a new Connect must work.
 //
 // One test function per group of kinds, registered as separate tests so that they run side by side.
-#include "AlgorithmEncDec.h"
 #include "DisplayNode.h"
 #include "FirmwareImage.h"
 #include "Globals.h"
@@ -18,18 +17,10 @@
 
 using sim::Generation;
 using updatesim::Bench;
+using updatesim::Encrypted;
 using updatesim::Image;
 
 namespace {
-QByteArray encrypted(const QByteArray &plain)
-{
-    AlgorithmEncDec rsa;
-    QByteArray out;
-    if (!rsa.LoadPublicKey() || !rsa.EncryptImage(plain, &out))
-        return QByteArray();
-    return out;
-}
-
 // A run of one kind: the file the technician loads, and what reaches the device.
 struct Pair {
     QList<int> flags;
@@ -49,7 +40,7 @@ class TestUpdateSim : public QObject
     void Run(Bench &b, const Pair &pair)
     {
         b.Choose(pair.radio);
-        const QByteArray file = pair.file.endsWith("m2_bin") ? encrypted(pair.plain) : pair.plain;
+        const QByteArray file = pair.file.endsWith("m2_bin") ? Encrypted(pair.plain) : pair.plain;
         QVERIFY(!file.isEmpty());
         QVERIFY(b.Load(pair.file, file));
         b.Start();
