@@ -4,6 +4,7 @@
 
 #include "OptionsFile.h"
 #include "ReplyRecord.h"
+#include "Seams.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
+#include <QVector>
 #include <QWidget>
 
 namespace servicetest {
@@ -28,6 +30,14 @@ inline QByteArray Data(const QString &text)
 }
 
 inline QByteArray Record(quint32 id, const QByteArray &data) { return ReplyRecord::Make(id, data); }
+
+// From here until the seams are reset, the pauses the page takes between its commands are recorded
+// in `pauses` (emptied first) instead of slept.
+inline void RecordPauses(QVector<int> &pauses)
+{
+    pauses.clear();
+    Seams::SetPauseFunction([&pauses](int ms) { pauses << ms; });
+}
 
 // How the answer reached the page: the new adapter's 20-byte frame with byte 2 = 1 (an extended
 // identifier) or 0, or the old adapter's 24-byte frame.

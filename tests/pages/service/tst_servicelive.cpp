@@ -45,8 +45,7 @@ private slots:
     void init()
     {
         ResetProcessValues();
-        pauses.clear();
-        Seams::SetPauseFunction([this](int ms) { pauses << ms; });
+        RecordPauses(pauses);
     }
     void cleanup() { Seams::ResetAll(); }
 
