@@ -166,7 +166,9 @@ const QList<UnplugRow> &rows()
              b.f.sim().AddTransferTarget(b.target);
              page->findChild<QRadioButton *>(QStringLiteral("BMSRadio"))->setChecked(true);
              page->TypeFromRadios();
-             QByteArray image(4000, '\0');
+             // Large enough to be still going when this thread gets to the unplug, however loaded
+             // the machine: a small image may be through before that, and then rightly succeeds.
+             QByteArray image(256 * 1024, '\0');
              for (int i = 0; i < image.size(); ++i)
                  image[i] = char(i * 7 + 3);
              if (!b.wd.write("pack.bms_bin", image))

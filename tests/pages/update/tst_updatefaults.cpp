@@ -292,7 +292,10 @@ private slots:
         auto target = std::make_shared<sim::RawTarget>(Generation(generation), 1);
         b.f->sim().AddTransferTarget(target);
         b.Choose("BMSRadio");
-        QVERIFY(b.Load("pack.bms_bin", Image(4000)));
+        // Large enough that the transfer is still going whenever this thread gets to the unplug: a
+        // small image may be through before a loaded machine runs the next line, and the update
+        // then rightly succeeds.
+        QVERIFY(b.Load("pack.bms_bin", Image(256 * 1024)));
         b.Start();
         QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 15000));
         b.f->sim().Unplug();
