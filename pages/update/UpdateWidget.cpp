@@ -218,6 +218,10 @@ QString UpdateWidget::BytesToVersionText(const QByteArray &bytes) { return Versi
 
 void UpdateWidget::SelectAndLoadFile(const QString &filter)
 {
+    // The file line is locked during a run; whatever else calls this then must not change the image
+    // the run is about to hand over.
+    if (RunActive())
+        return;
     const QString path = Seams::GetOpenFileName(this, tr("Select bin"), LastPathFile::Read(),
                                                 QCoreApplication::translate("UpdateWidget", filter.toLatin1().constData()));
     if (path.isEmpty())

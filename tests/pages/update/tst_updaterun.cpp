@@ -270,6 +270,28 @@ private slots:
         QVERIFY(p.free());
     }
 
+    // A file chosen while a run waits for its probe (not through the locked file line) changes
+    // nothing: the run hands over the image it started with.
+    void loadDuringRunIgnored()
+    {
+        Page p;
+        p.choose("BMSRadio");
+        const QByteArray bytes = image(1003);
+        p.load("pack.bms_bin", bytes);
+        const QByteArray loaded = p.w.LoadedImage();
+        p.start();
+        QCOMPARE(p.take(), QStringList{"Initial10FByte"});
+        QVERIFY(p.wd.write("empty.bms_bin", QByteArray()));
+        {
+            FileDialogScript dialogs({p.wd.filePath("empty.bms_bin")});
+            p.w.SelectAndLoadFile(QStringLiteral("*"));
+        }
+        QCOMPARE(p.w.LoadedImage(), loaded);
+        QVERIFY(p.boxes.boxes.isEmpty());
+        QTRY_VERIFY(p.sent.contains("image:1008"));
+        QCOMPARE(p.images.at(0), bytes + QByteArray(5, '\0'));
+    }
+
     // The controller: probe answered (generation R), G1G2 answered, version read, checked, erased.
     void controllerRun()
     {
