@@ -170,6 +170,19 @@ private slots:
         QVERIFY(rig.page.CheckAllGroups());
     }
 
+    // A page disabled as a whole (while disconnected) still checks its edits: an invalid value does
+    // not pass because every edit is disabled with the page.
+    void disabledPageStillChecks()
+    {
+        PageRig rig;
+        rig.apply(ValidFill());
+        rig.apply({"tem_motor_over_temp_Edit=100"});
+        rig.page.setEnabled(false);
+        QVERIFY(!rig.page.CheckAllGroups());
+        rig.apply({"tem_motor_over_temp_Edit=110"});
+        QVERIFY(rig.page.CheckAllGroups());
+    }
+
     // A missing installation guard: nothing is sent and the setting is named once, also by Write
     // all, whatever the number of groups that need it.
     void missingGuardsAreNamedOnce_data()
