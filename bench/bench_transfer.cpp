@@ -144,19 +144,32 @@ double ptyExchangeFloorUs(int exchanges)
     return used / exchanges;
 }
 
-// One transfer on a fresh simulator and connection; runs the event loop until the target's verdict.
-Result transfer(const QString &folder, int bytes, int delayMs)
+// A new-adapter simulator on a link of its own in folder, every answer delayed by delayMs.
+sim::Options simulatorOptions(const QString &folder, const QString &link, int delayMs)
 {
     sim::Options o;
     o.generation = sim::Generation::New;
-    o.linkPath = QDir(folder).filePath(QStringLiteral("ttyBench%1").arg(delayMs));
+    o.linkPath = QDir(folder).filePath(link + QString::number(delayMs));
     o.keepCapture = false;
     o.faults.delayMs = delayMs;
-    sim::Simulator simulator(o);
+    return o;
+}
+
+// The motor controller's raw target, expecting data.
+std::shared_ptr<sim::RawTarget> addTarget(sim::Simulator &simulator, const QByteArray &data)
+{
     auto target = std::make_shared<sim::RawTarget>(sim::Generation::New, UpdateMotorController);
-    const QByteArray data = image(bytes);
     target->SetExpectedImage(data);
     simulator.AddTransferTarget(target);
+    return target;
+}
+
+// One transfer on a fresh simulator and connection; runs the event loop until the target's verdict.
+Result transfer(const QString &folder, int bytes, int delayMs)
+{
+    sim::Simulator simulator(simulatorOptions(folder, QStringLiteral("ttyBench"), delayMs));
+    const QByteArray data = image(bytes);
+    const auto target = addTarget(simulator, data);
     QString error;
     Result r;
     if (!simulator.Start(&error)) {
@@ -215,16 +228,9 @@ Result transfer(const QString &folder, int bytes, int delayMs)
 // it is the program's own overhead.
 Result bareTransfer(const QString &folder, int bytes, int delayMs)
 {
-    sim::Options o;
-    o.generation = sim::Generation::New;
-    o.linkPath = QDir(folder).filePath(QStringLiteral("ttyBare%1").arg(delayMs));
-    o.keepCapture = false;
-    o.faults.delayMs = delayMs;
-    sim::Simulator simulator(o);
-    auto target = std::make_shared<sim::RawTarget>(sim::Generation::New, UpdateMotorController);
+    sim::Simulator simulator(simulatorOptions(folder, QStringLiteral("ttyBare"), delayMs));
     const QByteArray data = image(bytes);
-    target->SetExpectedImage(data);
-    simulator.AddTransferTarget(target);
+    const auto target = addTarget(simulator, data);
     Result r;
     QString error;
     if (!simulator.Start(&error))

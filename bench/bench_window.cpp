@@ -18,6 +18,7 @@
 // TORVANE_BENCH_SCREENSHOTS=<folder> the memory task saves a picture of each page it shows.
 // Figures only; nothing is asserted.
 
+#include "SimConnection.h"
 #include "AnimationContent.h"
 #include "AnimationTitle.h"
 #include "Dongle.h"
@@ -340,13 +341,7 @@ public:
         if (!sim.waitForStarted(5000) || !waitFor([this] { return QFile::exists(link); }, 10000))
             return fail("the simulator did not start");
 
-        SerialInfoStruct s;
-        s.portName = link;
-        s.baudRate = 115200;
-        s.dataBits = 8;
-        s.stopBits = 1;
-        s.canBaudCode = QByteArray(1, '\x03');
-        if (!SaveSerialSetting(s))
+        if (!SaveSerialSetting(testsupport::SettingsFor(link)))
             return fail("cannot store the connection settings");
         InstallSettings::Instance().Load(ini);
         DebugLogLevel = InstallSettings::Instance().DebugLevel();
@@ -513,6 +508,16 @@ void click(QWidget *w, const QPoint &at)
     QApplication::sendEvent(w, &release);
 }
 
+
+// Every box the work shows: its text kept, answered with its first button.
+void RecordBoxes(QStringList &boxes)
+{
+    Seams::SetMessageBoxRunner([&boxes](QMessageBox &box) {
+        boxes << box.text();
+        return box.buttons().isEmpty() ? nullptr : box.buttons().first();
+    });
+}
+
 void updateTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int kib)
 {
     std::printf("firmware update of %d KiB through the update page (kind 5, raw transfer)\n", kib);
@@ -540,10 +545,7 @@ void updateTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int kib)
         return;
     }
     QStringList boxes;
-    Seams::SetMessageBoxRunner([&boxes](QMessageBox &box) {
-        boxes << box.text();
-        return box.buttons().isEmpty() ? nullptr : box.buttons().first();
-    });
+    RecordBoxes(boxes);
     probe.Start();
     paints.Start();
     QElapsedTimer t;
@@ -581,10 +583,7 @@ void exportTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
         return;
     }
     QStringList boxes;
-    Seams::SetMessageBoxRunner([&boxes](QMessageBox &box) {
-        boxes << box.text();
-        return box.buttons().isEmpty() ? nullptr : box.buttons().first();
-    });
+    RecordBoxes(boxes);
     probe.Start();
     paints.Start();
     QElapsedTimer t;

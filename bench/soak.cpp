@@ -18,6 +18,7 @@
 #include "Dongle.h"
 #include "Globals.h"
 #include "InstallationFile.h"
+#include "SimConnection.h"
 #include "InstallSettings.h"
 #include "MainWindow.h"
 #include "ServiceWidget.h"
@@ -159,13 +160,7 @@ int main(int argc, char *argv[])
     }
     std::printf("%s", sim.readLine().constData());
 
-    SerialInfoStruct s;
-    s.portName = link;
-    s.baudRate = 115200;
-    s.dataBits = 8;
-    s.stopBits = 1;
-    s.canBaudCode = QByteArray(1, '\x03');
-    SaveSerialSetting(s);
+    SaveSerialSetting(testsupport::SettingsFor(link));
 
     qInstallMessageHandler(CollectWarnings);
     auto *window = new MainWindow;
