@@ -57,10 +57,51 @@ QByteArray BaseDispatch::FailureState(quint8 reason, const QByteArray &detail)
     return state;
 }
 
-void BaseDispatch::StepRawTransfer(RawAnswer answer, const QString &finishMethod)
+void BaseDispatch::BeginTransfer(int kind)
 {
-    if (!RawTransferPrepared())
-        return;
+    ClearTransfer();
+    progressStep = 0.06f;
+    preparedKind = kind;
+    preparedRun = UpdateRunNumber;
+    rawStep = RawStep::Erase;
+    transferActive = true;
+}
+
+bool BaseDispatch::TransferStillWanted()
+{
+    if (UpdateRunNumber == preparedRun)
+        return true;
+    EndTransfer();
+    return false;
+}
+
+void BaseDispatch::EndTransfer()
+{
+    displayMode = false;
+    displayImage.clear();
+    ClearTransfer();
+}
+
+bool BaseDispatch::StepRawTransfer(RawAnswer answer, const QByteArray &data, const QString &finishMethod)
+{
+    if (!RawTransferPrepared() || !TransferStillWanted())
+        return false;
+    if (rawStep == RawStep::Erase) {
+        // The first frame goes out only on the target's word that its flash is erased; anything
+        // else before that answers nothing this router has sent.
+        if (answer != RawAnswer::Resend)
+            return false;
+        // The same answer reaches the update page, which reports the failed erase itself.
+        if (EraseFailed(data)) {
+            ClearTransfer();
+            return false;
+        }
+        if (frames.isEmpty()) {
+            FailTransfer(FailBadImage, QByteArray(), QStringLiteral("The image is empty; no data frame was sent."));
+            return false;
+        }
+        rawStep = RawStep::Sending;
+    }
     switch (answer) {
     case RawAnswer::Next:
         ++sentIndex;
@@ -69,6 +110,7 @@ void BaseDispatch::StepRawTransfer(RawAnswer answer, const QString &finishMethod
             const QByteArray finish = BuildFrameByMethod(finishMethod);
             if (owner && !finish.isEmpty())
                 owner->WriteByte(finish);
+            rawStep = RawStep::Finishing;
             AwaitAnswer(RawVerdictMs);
             emit PostUpdateDataByteToView(true);
         } else {
@@ -77,18 +119,21 @@ void BaseDispatch::StepRawTransfer(RawAnswer answer, const QString &finishMethod
             AwaitAnswer(RawAnswerMs);
             ReportProgress(sentIndex);
         }
-        break;
+        return false;
     case RawAnswer::Resend:
         if (sentIndex >= 0 && sentIndex < frames.size()) {
             if (owner)
                 owner->WriteByte(frames.at(sentIndex));
             AwaitAnswer(RawAnswerMs);
         }
-        break;
+        return false;
     case RawAnswer::Finished:
+        ClearTransfer();
+        return true;
     case RawAnswer::None:
         break;
     }
+    return false;
 }
 
 void BaseDispatch::ReportProgress(qint32 index)
@@ -119,6 +164,7 @@ void BaseDispatch::FailTransfer(quint8 reason, const QByteArray &detail, const Q
     qWarning().noquote() << why;
     ClearTransfer();
     emit PostUpdateFinishState(FailureState(reason, detail));
+    emit PostTransferFailed(why);
 }
 
 void BaseDispatch::LimitStepTime(int ms)
@@ -143,6 +189,11 @@ void BaseDispatch::StepTimedOut()
 {
     if (!RawTransferPrepared())
         return;
+    if (rawStep == RawStep::Erase) {
+        FailTransfer(FailNoAnswer, QByteArray(1, char(0x1F)),
+                     QStringLiteral("The device did not answer the erase in time; no data frame was sent."));
+        return;
+    }
     const QString why = sentIndex < frameCount
         ? QStringLiteral("The target did not answer frame %1 of %2 in time; the update is stopped.").arg(sentIndex + 1).arg(frameCount)
         : QStringLiteral("The target gave no verdict on the image in time; the update is stopped.");

@@ -38,6 +38,7 @@ public:
         FailNoTarget = 0x82,     // this adapter has no target for the update kind
         FailBadImage = 0x83,     // an in-system-programming image without its length word
         FailNoAnswer = 0x84,     // a step got no answer within its time; byte 4 tells which step
+        FailGaveUp = 0x85,       // the display gave the update up (its state 0x15)
     };
     static QByteArray FailureState(quint8 reason, const QByteArray &detail = QByteArray());
 
@@ -59,11 +60,16 @@ public:
     // Largest display image: its 16-bit sequence numbers count 65,536 frames of 6 bytes.
     static constexpr int MaxDisplayImage = 65536 * 6;
 
-    // How long a raw target may take to answer a frame, and to give its verdict after the finish
-    // command (it checks and stores the image first). The erase before the first frame is the
-    // update page's to watch.
+    // How long a raw target may take to answer its erase (from the hand-over of the image), to
+    // answer a frame, and to give its verdict after the finish command (it checks and stores the
+    // image first). The erase limit is longer than the update page's own watch of the erase, so
+    // that with the page present its message comes first; without it the transfer still ends.
+    static constexpr int RawEraseMs = 20000;
     static constexpr int RawAnswerMs = 5000;
     static constexpr int RawVerdictMs = 30000;
+
+    // The erase answer (the target's first re-send) reports a failed erase with 1 in data byte 1.
+    static bool EraseFailed(const QByteArray &data) { return data.size() > 1 && quint8(data.at(1)) == 1; }
 
     // Caps the time limit of every step at ms (0: each step's own limit) and restarts the clock of
     // a step that is waiting, so that a stalled transfer can be ended without waiting it out.
@@ -82,11 +88,18 @@ signals:
     void PostToRidingFeeling(QByteArray byte);
     void PostDongleFWToWidget(QByteArray byte);
     void PostUpdateFinishState(QByteArray data);
+    // The router ended a transfer or display update without the target's own verdict (an answer
+    // missing in time, an abort, a display that gave up): why, in a sentence. An erase answered
+    // with its error status ends the transfer silently: that answer reaches the page itself.
+    void PostTransferFailed(QString reason);
 
 public slots:
     virtual void GetResolve(QByteArray data) = 0;
     virtual void GetUpdateByteFromWidget(QByteArray byte) = 0;
     virtual void GetVelkUpdate(QByteArray firmwaresize, QByteArray byte);
+    // The update page ended its run: the image and every step of its transfer or display update
+    // are dropped, silently, so that nothing of it goes out any more.
+    void EndTransfer();
 
 protected:
     // Hooks of the transfer and display-update sequencing, called by GetResolve at the points where
@@ -97,9 +110,18 @@ protected:
     virtual bool HandleIspAnswer();
     virtual void HandleVelkUpdate(QByteArray frame);
 
-    // The raw scheme's re-send and next answers, shared by both adapters; finishMethod is the
-    // finish command's full name. A transfer must be prepared: stray answers do nothing.
-    void StepRawTransfer(RawAnswer answer, const QString &finishMethod);
+    // Starts a transfer of the current update kind: the previous one is dropped, and the transfer
+    // belongs to the update page's run under way (UpdateRunNumber).
+    void BeginTransfer(int kind);
+    // False, with the transfer dropped, once the page has ended the run the transfer belongs to;
+    // checked before every frame of a transfer goes out.
+    bool TransferStillWanted();
+
+    // The raw scheme's answers, shared by both adapters; data are the answer's 8 data bytes and
+    // finishMethod is the finish command's full name. A transfer must be prepared: stray answers
+    // do nothing. Until the erase has been answered with success, only that answer counts; a
+    // finished answer ends the transfer (true returned) only once the first frame has gone out.
+    bool StepRawTransfer(RawAnswer answer, const QByteArray &data, const QString &finishMethod);
     bool RawTransferPrepared() const { return transferActive && !ispArmed && !displayMode; }
     // Raises the progress bar by one step once index has passed the next threshold.
     void ReportProgress(qint32 index);
@@ -138,6 +160,11 @@ protected:
     QByteArray displayImage;
     // The update kind the current transfer was prepared for.
     int preparedKind = -1;
+    // The update page's run the transfer belongs to (UpdateRunNumber at the hand-over).
+    quint32 preparedRun = 0;
+    // Where a raw transfer stands: the erase awaited, frames going out, the verdict awaited.
+    enum class RawStep : quint8 { Erase, Sending, Finishing };
+    RawStep rawStep = RawStep::Erase;
 
 private:
     QTimer *stepClock;

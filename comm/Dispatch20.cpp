@@ -399,10 +399,7 @@ void Dispatch20::GetUpdateByteFromWidget(QByteArray byte)
 {
     const int kind = UpdateTargetKind;
     displayMode = false;
-    ClearTransfer();
-    progressStep = 0.06f;
-    preparedKind = kind;
-    transferActive = true;
+    BeginTransfer(kind);
     if (findIsp(kind))
         PrepareIsp(byte);
     else
@@ -420,6 +417,7 @@ void Dispatch20::PrepareRaw(const QByteArray &image)
         frames.append(CreateChunkFrame(image.mid(p, 8)));
     frameCount = frames.size();
     // Nothing goes out yet: the target's re-send answer to the erase fetches the first frame.
+    AwaitAnswer(RawEraseMs);
 }
 
 void Dispatch20::PrepareIsp(const QByteArray &image)
@@ -453,14 +451,8 @@ void Dispatch20::HandleFinishUpdate(QByteArray id, QByteArray data)
     if (id.size() < 4)
         return;
     const RawAnswer answer = ClassifyRawAnswer(quint8(id.at(3)), rawBases);
-    if (answer != RawAnswer::Finished) {
-        StepRawTransfer(answer, QStringLiteral("InitialFinishUpdate20"));
-        return;
-    }
-    if (!RawTransferPrepared())
-        return;
-    ClearTransfer();
-    emit PostUpdateFinishState(data);
+    if (StepRawTransfer(answer, data, QStringLiteral("InitialFinishUpdate20")))
+        emit PostUpdateFinishState(data);
 }
 
 const Dispatch20::IspKind *Dispatch20::ArmedIsp() const
@@ -477,7 +469,7 @@ void Dispatch20::EnterIspStep(IspStep step)
 void Dispatch20::SendNextIspFrame()
 {
     const IspKind *isp = ArmedIsp();
-    if (!isp || Frames::ReadBigEndian32(idBytes, 0) != downloadAnswers(*isp))
+    if (!isp || Frames::ReadBigEndian32(idBytes, 0) != downloadAnswers(*isp) || !TransferStillWanted())
         return;
     const quint8 command = quint8(dataBytes.at(0));
     if (command == 0x80) {
@@ -530,7 +522,8 @@ bool Dispatch20::HandleIspAnswer()
     if (idBytes.size() < 4 || dataBytes.size() < 8)
         return false;
     const quint32 id = Frames::ReadBigEndian32(idBytes, 0);
-    if (const IspKind *isp = ArmedIsp()) {
+    const IspKind *isp = ArmedIsp();
+    if (isp && TransferStillWanted()) {
         // An SDO abort of the application being switched over, or of node 0x02 in either role.
         if (quint8(dataBytes.at(0)) == 0x80 && (id == isp->applicationAnswers || id == downloadAnswers(*isp))) {
             FailTransfer(FailSdoAbort, dataBytes.mid(4, 4),
@@ -626,6 +619,7 @@ void Dispatch20::GetVelkUpdate(QByteArray firmwaresize, QByteArray byte)
 
     // A display update ends whatever transfer was prepared or armed.
     ClearTransfer();
+    preparedRun = UpdateRunNumber;
     displayImage = byte;
     displayMode = true;
     frames.append(CreateExtendedFrame(3, 0, *startMarker));
@@ -666,7 +660,7 @@ void Dispatch20::FailDisplayUpdate()
 
 void Dispatch20::HandleVelkUpdate(QByteArray f)
 {
-    if (f.size() < 16 || at(f, 4) != 0x17 || at(f, 5) != 0x86)
+    if (f.size() < 16 || at(f, 4) != 0x17 || at(f, 5) != 0x86 || !TransferStillWanted())
         return;
     const QByteArray data = f.mid(8, 8);
     if (at(f, 6) == 0x02 && at(f, 7) == 0x00) {
@@ -698,10 +692,11 @@ void Dispatch20::HandleVelkUpdate(QByteArray f)
             StopStepClock();
             break;
         case 0x15:
-            // The display gave up: the rest of the queue will never be asked for.
+            // The display gave up: the rest of the queue will never be asked for, and the page
+            // hears of it now rather than when its own watch runs out.
             displayMode = false;
-            frames.clear();
-            StopStepClock();
+            FailTransfer(FailGaveUp, QByteArray(),
+                         QStringLiteral("The display gave the update up after %1 image frames (its state 0x15).").arg(sentIndex));
             break;
         default:
             break;

@@ -131,33 +131,25 @@ QByteArray Dispatch24::CreateChunkFrame(QByteArray chunk)
 void Dispatch24::GetUpdateByteFromWidget(QByteArray byte)
 {
     const int kind = UpdateTargetKind;
-    ClearTransfer();
-    progressStep = 0.06f;
+    BeginTransfer(kind);
     if (targetByte(kind) == 0x00) {
         // Chunks without a target byte would reach no device, or the wrong one.
         FailTransfer(FailNoTarget, QByteArray(),
                      QStringLiteral("The old adapter has no transfer target for update kind %1; nothing was sent.").arg(kind));
         return;
     }
-    preparedKind = kind;
-    transferActive = true;
     for (int p = 0; p < byte.size(); p += 16)
         frames.append(CreateChunkFrame(byte.mid(p, 16)));
     frameCount = frames.size();
     // Nothing goes out yet: the target's re-send answer to the erase fetches the first frame.
+    AwaitAnswer(RawEraseMs);
 }
 
-void Dispatch24::HandleFinishUpdate(QByteArray id, QByteArray)
+void Dispatch24::HandleFinishUpdate(QByteArray id, QByteArray data)
 {
     if (id.isEmpty())
         return;
-    // The identifier stands least significant byte first: its first byte is the answer.
-    const RawAnswer answer = ClassifyRawAnswer(quint8(id.at(0)), targetBases);
-    if (answer != RawAnswer::Finished) {
-        StepRawTransfer(answer, QStringLiteral("InitialFinishUpdate24"));
-        return;
-    }
-    // No signal: the page reads the end from the answer record itself.
-    if (RawTransferPrepared())
-        ClearTransfer();
+    // The identifier stands least significant byte first: its first byte is the answer. A
+    // finished answer gives no signal: the page reads the end from the answer record itself.
+    StepRawTransfer(ClassifyRawAnswer(quint8(id.at(0)), targetBases), data, QStringLiteral("InitialFinishUpdate24"));
 }

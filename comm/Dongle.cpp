@@ -84,6 +84,11 @@ const Row Rows[] = {
     {"U9", End::UpdatePage, "PostUpdateByte(QByteArray)", End::Router, "GetUpdateByteFromWidget(QByteArray)"},
     {"U10", End::UpdatePage, "PostUpdateVelkByte(QByteArray,QByteArray)", End::Router, "GetVelkUpdate(QByteArray,QByteArray)"},
     {"U11", End::UpdatePage, "PostReConnectWithDongle(QString,QByteArray)", End::Protocal, "ReConnectWithDongle(QString,QByteArray)"},
+    // An update run ends for the page and the router together, whichever of them ends it; the
+    // connection's end (Disconnect, the adapter unplugged) ends it too.
+    {"U12", End::UpdatePage, "PostEndTransfer()", End::Router, "EndTransfer()"},
+    {"U13", End::Router, "PostTransferFailed(QString)", End::UpdatePage, "GetTransferFailed(QString)"},
+    {"U14", End::Facade, "PostConnectError()", End::UpdatePage, "GetConnectionLost()"},
     {"S1", End::ServicePage, "PostWriteWithStr(QString)", End::Protocal, "WriteByteWithStr(QString)"},
     {"S2", End::ServicePage, "PostWriteWithStrOneParam(QString,QByteArray)", End::Protocal, "WriteByteWithStrOneParameter(QString,QByteArray)"},
     {"S3", End::Router, "PostToServiceWidget(QByteArray,QByteArray)", End::ServicePage, "GetResoveByteFull(QByteArray,QByteArray)"},

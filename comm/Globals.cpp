@@ -89,6 +89,7 @@ std::atomic<bool> AdapterPortFilter{false};
 std::atomic<bool> BravikMode{false};
 std::atomic<int> UpdateTargetKind{0};
 std::atomic<bool> UpdatePageReplyPending{false};
+std::atomic<quint32> UpdateRunNumber{0};
 
 int PermissionLevel = 1;
 QString ProductName = QStringLiteral("Torvane");
@@ -121,6 +122,7 @@ void ResetProcessValues()
     BravikMode = false;
     UpdateTargetKind = 0;
     UpdatePageReplyPending = false;
+    UpdateRunNumber = 0;
     PermissionLevel = 1;
     ProductName = QStringLiteral("Torvane");
     DebugLogLevel = -1;

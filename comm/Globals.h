@@ -60,6 +60,10 @@ extern std::atomic<bool> AdapterPortFilter;
 extern std::atomic<bool> BravikMode;
 extern std::atomic<int> UpdateTargetKind;
 extern std::atomic<bool> UpdatePageReplyPending;
+// The update page's run under way, numbered from 1; 0 while none runs. A router writes frames of a
+// transfer only while the number it was handed the image under is still current, so that a run the
+// page has ended sends nothing more, whatever the device answers later.
+extern std::atomic<quint32> UpdateRunNumber;
 
 // --- GUI-thread values, set at start-up ----------------------------------------------------------
 extern int PermissionLevel;

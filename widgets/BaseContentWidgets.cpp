@@ -27,6 +27,11 @@ void BaseContentWidgets::SendCommand(QString name, QByteArray param, bool reconn
 {
     if (BravikMode && !name.contains(QLatin1String("BRAVIK"), Qt::CaseSensitive))
         name.append(QLatin1String("-BRAVIK"));
+    SendCommandAsNamed(name, param, reconnect);
+}
+
+void BaseContentWidgets::SendCommandAsNamed(const QString &name, const QByteArray &param, bool reconnect)
+{
     if (reconnect && !param.isEmpty()) {
         emit PostReConnectWithDongle(name, param);
         return;

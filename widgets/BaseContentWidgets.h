@@ -29,6 +29,8 @@ public:
     // PostReConnectWithDongle (reconnect and a parameter), PostWriteWithStrOneParam (a parameter)
     // or PostWriteWithStr (no parameter). Never pauses.
     void SendCommand(QString name, QByteArray param = QByteArray(), bool reconnect = false);
+    // The same without the second-controller suffix: the command goes out under the name given.
+    void SendCommandAsNamed(const QString &name, const QByteArray &param = QByteArray(), bool reconnect = false);
 
     QString GetName() const;
     BaseDongle *GetDongle() const { return dongle; }

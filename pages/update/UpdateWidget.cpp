@@ -331,6 +331,11 @@ bool UpdateWidget::StartRefused()
         Seams::Warning(this, tr("Error"), text);
         return true;
     };
+    // The transfer frames and the answers they wait for exist for the first controller only: with
+    // "2nd" chosen the erase would reach the second controller and the image the first.
+    if (BravikMode)
+        return refuse(tr("Updates run on the first controller only: choose \"1st\" in the toolbar and press Start again. "
+                         "Nothing was sent."));
     if (ui->fileLine->text().isEmpty())
         return refuse(tr("File path is empty!"));
     if (loadedImage.isEmpty())
@@ -364,12 +369,13 @@ void UpdateWidget::StartClicked(bool)
     if (StartRefused())
         return;
     runKind = UpdateTargetKind;
-    failureReported = false;
+    errorText = QString::fromLatin1(UpdateTables::Kind(runKind).failureText);
+    static quint32 lastRun = 0;
+    UpdateRunNumber = ++lastRun;
     SetControlsLocked(true);
-    UpdatePageReplyPending = true;
     step = Step::Probe;
     probeTimer->start(runTimes.probe);
-    SendCommand(QStringLiteral("Initial10FByte"));
+    SendCommandAsNamed(QStringLiteral("Initial10FByte"));
 }
 
 void UpdateWidget::Check10FTimeout()
@@ -381,7 +387,10 @@ void UpdateWidget::Check10FTimeout()
 
 void UpdateWidget::WakeUp()
 {
-    SendCommand(QStringLiteral("InitialMCWakeup"));
+    if (RunActive())
+        SendCommandAsNamed(QStringLiteral("InitialMCWakeup"));
+    else
+        SendCommand(QStringLiteral("InitialMCWakeup"));
     Seams::Pause(runTimes.wakePause);
 }
 
@@ -390,8 +399,8 @@ void UpdateWidget::SendVersionRead(VersionSource source)
     const VersionRead &read = versionReadOf(source);
     if (read.wakeUp)
         WakeUp();
-    if (read.direct)
-        emit PostWriteWithStr(QString::fromLatin1(read.command));
+    if (read.direct || RunActive())
+        SendCommandAsNamed(QString::fromLatin1(read.command));
     else
         SendCommand(QString::fromLatin1(read.command));
 }
@@ -400,24 +409,24 @@ void UpdateWidget::AfterProbe()
 {
     WakeUp();
     if (UpdateTables::WithoutG1G2.Has(runKind)) {
-        // No G1G2 question: a later answer to the basic-settings page's question is that page's.
-        UpdatePageReplyPending = false;
         StartUpdateAfterCheck();
         return;
     }
     if (runKind == UpdateDongle) {
-        UpdatePageReplyPending = false;
         step = Step::MainCode;
         errorText = tr("Can't load FW version");
         Watch(runTimes.version);
-        emit PostWriteWithStr(QStringLiteral("InitialRDMainCodeVersion"));
+        SendCommandAsNamed(QStringLiteral("InitialRDMainCodeVersion"));
         Seams::Pause(runTimes.mainCodePause);
         return;
     }
     if (runKind == UpdateVelkDisplay)
-        SendCommand(QStringLiteral("InitialVelkWackup"));
+        SendCommandAsNamed(QStringLiteral("InitialVelkWackup"));
     step = Step::G1G2;
-    SendCommand(QStringLiteral("InitialAskG1G2"));
+    // Asked for only now that this page's own question goes out: a G1G2 answer to the
+    // basic-settings page that arrives before it (during the probe) stays that page's.
+    UpdatePageReplyPending = true;
+    SendCommandAsNamed(QStringLiteral("InitialAskG1G2"));
     g1g2Timer->start(runTimes.g1g2);
 }
 
@@ -635,7 +644,7 @@ void UpdateWidget::HandOverAndErase()
     ui->functionInfoText->clear();
     step = Step::Erase;
     Watch(runTimes.watch);
-    SendCommand(QStringLiteral("InitialEraserByte"), *parameter, true);
+    SendCommandAsNamed(QStringLiteral("InitialEraserByte"), *parameter, true);
     ui->progressBar->setRange(0, sentImage.size());
     ui->progressBar->setValue(0);
     Log(QStringLiteral("====Erase====\r\n"));
@@ -651,7 +660,7 @@ void UpdateWidget::HandleTransferAnswer(UpdateTables::TransferAnswer answer, con
     case TransferAnswer::Resend:
         if (step == Step::Erase) {
             errorTimer->stop();
-            if (quint8(data.at(1)) == 1) {
+            if (BaseDispatch::EraseFailed(data)) {
                 FailRun(tr("Error"), tr("Eraser Error"));
                 return;
             }
@@ -668,7 +677,7 @@ void UpdateWidget::HandleTransferAnswer(UpdateTables::TransferAnswer answer, con
     case TransferAnswer::Finished: {
         if (step != Step::Transfer)
             return;
-        const bool passed = ByteArrayToHexString(data, false) == QLatin1String("0000000000000000") && !failureReported;
+        const bool passed = ByteArrayToHexString(data, false) == QLatin1String("0000000000000000");
         EndRun();
         if (passed) {
             Log(QStringLiteral("====Success===="));
@@ -710,28 +719,35 @@ void UpdateWidget::GetUpdateDataByteToView(bool isFinish)
     Watch(runTimes.transferWatch);
 }
 
+bool UpdateWidget::RouterHoldsRun() const
+{
+    return step == Step::Erase || step == Step::Transfer || step == Step::Isp || step == Step::Velk;
+}
+
 void UpdateWidget::GetUpdateFinishState(QByteArray data)
 {
-    if (data.size() < 2 || (step != Step::Erase && step != Step::Transfer && step != Step::Isp && step != Step::Velk))
+    // Only logged: the device's verdict ends a byte-level run with its finish answer right behind
+    // this, and a failure of the router's own comes by GetTransferFailed.
+    if (data.size() < 2 || !RouterHoldsRun())
         return;
-    const bool passed = data.at(1) == 0;
-    Log(passed ? QStringLiteral("====UPDATE PASS====") : QStringLiteral("====UPDATE NG===="));
-    if (passed)
+    Log(data.at(1) == 0 ? QStringLiteral("====UPDATE PASS====") : QStringLiteral("====UPDATE NG===="));
+}
+
+void UpdateWidget::GetTransferFailed(QString reason)
+{
+    // A report of an earlier run's router may still be on its way: only a run the router holds counts.
+    if (!RouterHoldsRun())
         return;
-    if (step == Step::Isp || step == Step::Velk) {
-        FailRun(tr("Error"), errorText);
+    Log(reason);
+    FailRun(tr("Error"), QStringLiteral("%1: %2").arg(errorText, reason));
+}
+
+void UpdateWidget::GetConnectionLost()
+{
+    if (!RunActive())
         return;
-    }
-    // The target's own verdict comes with its finish answer right behind this; a failure of the
-    // router's (no answer in time) comes alone. Whichever it is, the run ends failed.
-    failureReported = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (failureReported && (step == Step::Erase || step == Step::Transfer))
-                FailRun(tr("Error"), errorText);
-        },
-        Qt::QueuedConnection);
+    FailRun(tr("Error"), QStringLiteral("%1: %2").arg(errorText, tr("the connection to the adapter ended during the update; "
+                                                                   "the update is stopped.")));
 }
 
 void UpdateWidget::GetVelkUpdateToView(QString statu, QByteArray data)
@@ -792,12 +808,9 @@ void UpdateWidget::HandleAdapterMessage(const QByteArray &record)
         return;
     step = Step::Erase;
     Watch(runTimes.watch);
-    if (quint8(record.at(2)) != 0) {
+    if (quint8(record.at(2)) != 0)
         Seams::Pause(runTimes.resendErasePause);
-        SendCommand(QStringLiteral("InitialEraserByte"), *parameter, true);
-    } else {
-        SendCommand(QStringLiteral("InitialEraserByte"), *parameter, false);
-    }
+    SendCommandAsNamed(QStringLiteral("InitialEraserByte"), *parameter, quint8(record.at(2)) != 0);
 }
 
 void UpdateWidget::RestartTransfer()
@@ -827,9 +840,12 @@ void UpdateWidget::EndRun()
     if (probeTimer)
         probeTimer->stop();
     step = Step::Idle;
-    failureReported = false;
     UpdatePageReplyPending = false;
     SetControlsLocked(false);
+    // Whatever the router still holds of the run goes with it: the number at once, for a frame
+    // it is about to send, the rest when the router gets to the signal.
+    UpdateRunNumber = 0;
+    emit PostEndTransfer();
 }
 
 void UpdateWidget::FailRun(const QString &title, const QString &text)

@@ -9,6 +9,12 @@
 // the transfer, which the router drives and the page watches. An answer counts only while the step
 // that asked for it waits; the kind radios, the file line and the buttons stay locked until the run
 // ends with the finish, an error or a time-out.
+//
+// A run has one end, whoever ends it: the page's end (finish, error answer, watch, lost connection,
+// ResetPage) also ends the router's transfer (PostEndTransfer and UpdateRunNumber), and the router's
+// end (no answer in time, an abort, an erase error, a display that gives up) reaches the page at once
+// with its reason (GetTransferFailed). A run belongs to the first controller from Start to its end:
+// its commands go out under their own names (SendCommandAsNamed), whatever the toolbar says meanwhile.
 
 #include "BaseContentWidgets.h"
 #include "UpdateTables.h"
@@ -62,6 +68,8 @@ public:
 signals:
     void PostUpdateByte(QByteArray byte);
     void PostUpdateVelkByte(QByteArray firmwaresize, QByteArray byte);
+    // The run has ended: the router drops whatever it still holds of it.
+    void PostEndTransfer();
 
 public slots:
     void GetResoveByte(QByteArray byte) override;
@@ -74,6 +82,10 @@ public slots:
     void GetVelkUpdateToView(QString statu, QByteArray data);
     void GetUpdateFinishState(QByteArray data) override;
     void Check10FTimeout();
+    // The router ended the transfer of the run without the device's verdict.
+    void GetTransferFailed(QString reason);
+    // The connection to the adapter ended (Disconnect, or the adapter unplugged).
+    void GetConnectionLost();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -121,6 +133,8 @@ private:
     // The erase parameter of the current image, or a message and the end of the run.
     std::optional<QByteArray> EraseParameterOf(int imageSize, bool versionBytesForAllKinds);
     bool RawRun() const;
+    // The run is in a step where the router holds its image (the erase and after).
+    bool RouterHoldsRun() const;
     QString FileExtension() const;
     // (Re)starts errorTimer as the watch of the step with its message.
     void Watch(int ms);
@@ -139,8 +153,6 @@ private:
     UpdateTables::RunTimes runTimes;
     Step step = Step::Idle;
     int runKind = 0;
-    // The router reported a failure of a raw transfer; the target's finish answer may follow.
-    bool failureReported = false;
     // The version answer that "Read firmware version" asked for; shown when it comes.
     bool buttonReadPending = false;
     UpdateTables::VersionSource buttonRead = UpdateTables::VersionSource::Controller;

@@ -41,6 +41,7 @@ public:
         connect(d, &BaseDispatch::PostToRidingFeeling, this, [this](QByteArray b) { log << "R " + Hex(b); });
         connect(d, &BaseDispatch::PostDongleFWToWidget, this, [this](QByteArray b) { log << "FW " + Hex(b); });
         connect(d, &BaseDispatch::PostUpdateFinishState, this, [this](QByteArray b) { log << "Finish " + Hex(b); });
+        connect(d, &BaseDispatch::PostTransferFailed, this, [this](QString why) { log << "Failed " + why; });
         connect(d, &BaseDispatch::PostUpdateDataByteToView, this, [this](bool b) { log << QStringLiteral("Progress %1").arg(b); });
         connect(d, &BaseDispatch::PostVelkUpdateToView, this, [this](QString s, QByteArray b) { log << "Velk " + s + " " + Hex(b); });
     }

@@ -316,6 +316,61 @@ private slots:
         QCOMPARE(t.rec.log.last(), QStringLiteral("U 1A000000") + Hex(Zeros));   // adapter's byte order
     }
 
+    // The first frame goes out only on the erase answer that reports success (a failed erase ends
+    // the transfer without a word: the page reads the same answer), and a transfer the update page
+    // has ended sends nothing more, whatever the target answers: on both adapters.
+    void rawGateAndEnd_data()
+    {
+        QTest::addColumn<bool>("newAdapter");
+        QTest::addColumn<QString>("script");   // what happens after the hand-over, in order
+        QTest::addColumn<int>("frames");       // data frames written
+        for (const bool newAdapter : {true, false}) {
+            const char *const adapter = newAdapter ? "new adapter" : "old adapter";
+            const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s: %s", adapter, name) << newAdapter; };
+            row("erase answered") << "erase" << 1;
+            row("erase answered with its error status") << "erase-error, erase, next" << 0;
+            row("next and finished before the erase answer") << "next, finished, erase" << 1;
+            row("the page ended the run") << "end, erase, next, finished" << 0;
+            row("the page ended the run in the middle") << "erase, next, end, next, resend, finished" << 2;
+            row("the run's number moved on before the end reached the router") << "renumber, erase, next" << 0;
+        }
+    }
+    void rawGateAndEnd()
+    {
+        QFETCH(bool, newAdapter);
+        QFETCH(QString, script);
+        QFETCH(int, frames);
+        UpdateTargetKind = 1;
+        UpdateRunNumber = 7;
+        Rig t(newAdapter);
+        t.router->GetUpdateByteFromWidget(image(64));   // 8 frames new, 4 old
+        // The battery's answers: base 0x47 on the new adapter, 0x17 (through E1 / E3 / E5) on the old one.
+        const auto answer = [&](int offset, const QByteArray &data = Zeros) {
+            if (newAdapter)
+                t.router->GetResolve(can(quint8(0x47 + offset), data));
+            else
+                t.router->GetResolve(frame24(offset < 0 ? 0xE1 : offset == 1 ? 0xE3 : 0xE5, quint8(0x17 + offset), data));
+        };
+        for (const QString &step : script.split(QStringLiteral(", "))) {
+            if (step == "erase" || step == "resend")
+                answer(-1);
+            else if (step == "erase-error")
+                answer(-1, Bytes("0001000000000000"));
+            else if (step == "next")
+                answer(1);
+            else if (step == "finished")
+                answer(3);
+            else if (step == "end")
+                t.router->EndTransfer();
+            else if (step == "renumber")
+                UpdateRunNumber = 0;
+        }
+        QCOMPARE(writtenFrames(t.owner).size(), frames);
+        QCOMPARE(t.rec.log.filter(QRegularExpression("^(Failed|Finish) ")), QStringList());
+        if (script.contains("end") || script.contains("error"))
+            QVERIFY(!t.router->HasQueuedFrames());
+    }
+
     // Progress: single-precision thresholds of 6 % of the frame count, at most one report per frame.
     void progress_data()
     {
@@ -596,6 +651,7 @@ private slots:
         QTest::newRow("ISP 2: no answer to the mode query") << 8 << 0 << "84FF000004000000";
         QTest::newRow("ISP 2: flash never cleared") << 8 << 7 << "84FF000007000000";
         QTest::newRow("ISP 2: no flash status") << 8 << 11 << "84FF000006000000";
+        QTest::newRow("raw: erase never answered") << 0 << 0 << "84FF00001F000000";
         QTest::newRow("raw: no answer to a frame") << 0 << 1 << "84FF000020000000";
         QTest::newRow("raw: no verdict") << 0 << 4 << "84FF000021000000";
         QTest::newRow("display: never ready") << 11 << 0 << "84FF000010000000";
@@ -656,7 +712,9 @@ private slots:
         Rig t(newAdapter);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nothing was sent"));
         t.router->GetUpdateByteFromWidget(image(40));
-        QCOMPARE(t.rec.log, QStringList{"Finish 82FF000000000000"});
+        QCOMPARE(t.rec.log.size(), 2);
+        QCOMPARE(t.rec.log.at(0), QStringLiteral("Finish 82FF000000000000"));
+        QVERIFY2(t.rec.log.at(1).startsWith("Failed ") && t.rec.log.at(1).endsWith("nothing was sent."), qPrintable(t.rec.log.at(1)));
         QVERIFY(!t.router->HasQueuedFrames());
         if (newAdapter) {
             t.d20.GetResolve(can(0x06));
@@ -755,16 +813,68 @@ private slots:
         QCOMPARE(Hex(sent.last().mid(8, 2)), QStringLiteral("AF04"));   // sequence 1199
     }
 
-    // State 0x15 ends the update without a word to the page; routing and the watch come back.
+    // State 0x15 ends the update and tells the page at once, not at its watch; routing and the
+    // watch come back, and nothing more of the image goes out.
     void displayGivesUp()
     {
         Rig t;
         t.router->GetVelkUpdate(Bytes("0D00000000000000"), image(13));
+        t.router->GetResolve(displayState(0x00));
+        t.router->GetResolve(displayAck(1));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("gave the update up after 1 image frames"));
         t.router->GetResolve(displayState(0x15));
+        const int written = t.owner.writes.size();
         const int status = t.rec.status;
+        t.router->GetResolve(displayAck(2));
+        t.router->GetResolve(displayState(0x04));
         t.router->GetResolve(can(0x18A));
-        QCOMPARE(t.rec.status, status + 1);
-        QCOMPARE(t.rec.log, (QStringList{"Velk Start 00000003", "S 0000018A" + Hex(Zeros), "B 0000018A" + Hex(Zeros)}));
+        QCOMPARE(t.rec.status, status + 3);
+        QCOMPARE(t.owner.writes.size(), written);
+        QCOMPARE(t.rec.log.filter(QRegularExpression("^(Finish|Failed|S|B) ")),
+                 (QStringList{"Finish 85FF000000000000", "Failed The display gave the update up after 1 image frames (its state 0x15).",
+                              "S 0000018A" + Hex(Zeros), "B 0000018A" + Hex(Zeros)}));
+    }
+
+    // An in-system programming or a display update the page has ended sends nothing more, however
+    // the node goes on: whether the end has reached the router or only the run's number has gone.
+    void ispAndDisplayEnd_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("signalled");
+        QTest::newRow("K9, ended") << 7 << true;
+        QTest::newRow("K9, number gone") << 7 << false;
+        QTest::newRow("display, ended") << 11 << true;
+        QTest::newRow("display, number gone") << 11 << false;
+    }
+    void ispAndDisplayEnd()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, signalled);
+        UpdateTargetKind = kind;
+        UpdateRunNumber = 3;
+        Rig t;
+        QList<QByteArray> sequence;
+        if (kind == 11) {
+            t.router->GetVelkUpdate(Bytes("0D00000000000000"), image(13));
+            sequence = {displayState(0x00), displayAck(1), displayAck(2), displayAck(3), displayState(0x04)};
+        } else {
+            t.router->GetUpdateByteFromWidget(ispImage(image(15)));
+            for (const Exchange &e : sequenceOf(kind))
+                sequence << e.answer;
+        }
+        t.router->GetResolve(sequence.takeFirst());
+        t.router->GetResolve(sequence.takeFirst());
+        QVERIFY(!t.owner.writes.isEmpty());
+        if (signalled)
+            t.router->EndTransfer();
+        else
+            UpdateRunNumber = 0;
+        const QStringList written = t.owner.writes;
+        for (const QByteArray &answer : sequence)
+            t.router->GetResolve(answer);
+        QCOMPARE(t.owner.writes, written);
+        QCOMPARE(t.rec.log.filter(QRegularExpression("^(Failed|Finish|Progress|Velk EXIT)")), QStringList());
+        QVERIFY(!t.router->HasQueuedFrames());
     }
 
     // Starting a display update disarms in-system programming and drops a prepared transfer;

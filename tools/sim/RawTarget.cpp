@@ -116,11 +116,16 @@ void RawTarget::Erase(SimContext &c)
     passed = false;
     ++erases;
     Event(c, QStringLiteral("erase"));
-    // Erasing takes a moment; the re-send answer then asks for the first chunk.
+    // Erasing takes a moment; the re-send answer then asks for the first chunk, or reports the
+    // erase failed (data byte 1 = 1).
     c.After(eraseMs, [this](SimContext &ctx) {
         QMutexLocker l(&lock);
-        erased = true;
-        Send(ctx, 0, Reply::Resend, QByteArray(8, '\0'));
+        const bool failed = faults.eraseFailed != 0;
+        erased = !failed;
+        QByteArray status(8, '\0');
+        status[1] = failed ? 0x01 : 0x00;
+        Event(ctx, failed ? QStringLiteral("erase answered: failed") : QStringLiteral("erase answered"));
+        Send(ctx, 0, Reply::Resend, status);
     });
 }
 

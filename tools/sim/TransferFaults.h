@@ -23,6 +23,7 @@ struct TransferFaults {
     int abortAtSegment = 0;         // CANopen node: answer segment N with an SDO abort; the download ends
     int wrongToggleAtSegment = 0;   // CANopen node: answer segment N with the other toggle
     int silentFromFrame = 0;        // from data frame N on, send nothing at all (heartbeats included)
+    int eraseFailed = 0;            // raw target: answer the erase with its error status (data byte 1 = 1), take no chunk
 };
 
 class TransferTargetBase : public TransferTarget

@@ -25,27 +25,6 @@ using updatesim::Encrypted;
 using updatesim::Image;
 
 namespace {
-BaseDispatch *routerOf(const Bench &b)
-{
-    BaseProtocal *p = b.w->GetDongle()->GetProtocalManager()->GetProtocal();
-    return p ? p->GetDispatch() : nullptr;
-}
-
-// Caps the router's own waits, so that its report of a stalled step comes within the test's time.
-void limitRouterWaits(const Bench &b, int ms)
-{
-    QMetaObject::invokeMethod(routerOf(b), "LimitStepTime", Qt::QueuedConnection, Q_ARG(int, ms));
-}
-
-// Frames the program sent to a CAN identifier (new adapter), from the simulator's capture.
-int sentTo(const Bench &b, quint32 id)
-{
-    int n = 0;
-    for (const sim::WireFrame &w : b.f->BusCommands())
-        n += w.id == id;
-    return n;
-}
-
 // What the page shows when a run succeeds: a byte-level run, a display update. ("====Finish===="
 // ends an in-system programming that succeeded; a byte-level run logs it when its last frame went
 // out, before the device's verdict.)
@@ -98,7 +77,7 @@ private slots:
         QVERIFY(b.Connect());
         b.f->sim().RemoveValue(0x201);
         QList<QByteArray> toBasic, toUpdate;
-        BaseDispatch *router = routerOf(b);
+        BaseDispatch *router = b.Router();
         // The G1G2 answers each page receives (the bike also sends periodic frames).
         const auto g1g2 = [](QList<QByteArray> &list) {
             return [&list](QByteArray r) {
@@ -113,8 +92,8 @@ private slots:
         b.Start();
         ReportedError(b, "Controller version does not match");
         QCOMPARE(b.boxes.boxes.size(), 0);
-        QCOMPARE(sentTo(b, 0x110), 0);   // no version read
-        QCOMPARE(sentTo(b, 0x05), 0);    // no erase
+        QCOMPARE(b.SentTo(0x110), 0);   // no version read
+        QCOMPARE(b.SentTo(0x05), 0);    // no erase
         QVERIFY(!UpdatePageReplyPending);
 
         // The late answer goes to the basic-settings page, not to the update page.
@@ -125,7 +104,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(toUpdate.isEmpty());
         QVERIFY(b.boxes.boxes.isEmpty());
-        QCOMPARE(sentTo(b, 0x05), 0);
+        QCOMPARE(b.SentTo(0x05), 0);
 
         // Answered again, the same file goes through.
         b.f->sim().SetValue(0x201, "G1G2");
@@ -151,19 +130,19 @@ private slots:
         ReportedError(b, "Can't load FW version");
         b.f->sim().SendBusFrame(0x110, "01020315");
         QTest::qWait(200);
-        QCOMPARE(sentTo(b, 0x95), 0);   // no erase
+        QCOMPARE(b.SentTo(0x95), 0);   // no erase
         QVERIFY(b.boxes.boxes.isEmpty());
         QVERIFY(!b.page->RunActive());
         Reconnect(b);
     }
 
-    // The target stops answering halfway: the router gives up and the page says so.
+    // The target stops answering halfway: the router gives up and the page says so, with the
+    // router's reason.
     void stalledTransfer()
     {
         Bench b;
         QVERIFY(b.Build(Generation::New));
         QVERIFY(b.Connect());
-        limitRouterWaits(b, 300);
         auto target = std::make_shared<sim::RawTarget>(Generation::New, 1);
         sim::TransferFaults faults;
         faults.silentFromFrame = 5;
@@ -172,7 +151,11 @@ private slots:
         b.Choose("BMSRadio");
         QVERIFY(b.Load("pack.bms_bin", Image(200)));
         b.Start();
-        ReportedError(b, "Battery Update error");
+        // Capped once the frames go out: the erase before them is held up by the reconnect road.
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 1; }, 15000));
+        b.LimitRouterWaits(300);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer frame 5 of 25 in time"));
+        ReportedError(b, "Battery Update error: The target did not answer frame 5 of 25 in time");
         QVERIFY(b.Log().contains("====UPDATE NG===="));
         QCOMPARE(target->Finishes(), 0);
         Reconnect(b);
@@ -234,23 +217,24 @@ private slots:
         Reconnect(b);
     }
 
-    // The display gives up and says nothing more: the page's own watch ends the run.
+    // The display gives up and says nothing more: the router tells the page at once, long before
+    // the page's own watch (65 s) would.
     void displayGivesUp()
     {
         Bench b;
         QVERIFY(b.Build(Generation::New, {OptionsFile::VelkDisplay}));
         QVERIFY(b.Connect());
-        UpdateTables::RunTimes times;
-        times.transferWatch = 1500;
-        b.page->SetRunTimes(times);
         sim::DisplayNode::Options o{updatesim::DisplayStart, updatesim::DisplayEnd};
         o.giveUpAtFrame = 20;
         auto display = std::make_shared<sim::DisplayNode>(o);
         b.f->sim().AddTransferTarget(display);
         b.Choose("velkRadio");
         QVERIFY(b.Load("hmi.bin", Image(600)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("gave the update up"));
         b.Start();
-        ReportedError(b, "Display Update error");
+        QVERIFY(QTest::qWaitFor([&] { return display->GaveUp(); }, 15000));
+        QVERIFY(b.WaitEnd(15000));
+        ReportedError(b, "Display Update error: The display gave the update up after ");
         QVERIFY(display->GaveUp());
         QVERIFY(!display->Ended());
         Reconnect(b);
@@ -285,10 +269,6 @@ private slots:
         Bench b;
         QVERIFY(b.Build(Generation(generation)));
         QVERIFY(b.Connect());
-        limitRouterWaits(b, 500);
-        UpdateTables::RunTimes times;
-        times.transferWatch = 2000;
-        b.page->SetRunTimes(times);
         auto target = std::make_shared<sim::RawTarget>(Generation(generation), 1);
         b.f->sim().AddTransferTarget(target);
         b.Choose("BMSRadio");
@@ -299,7 +279,8 @@ private slots:
         b.Start();
         QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 15000));
         b.f->sim().Unplug();
-        ReportedError(b, "Battery Update error");
+        // The page hears of the lost port at once, not from a watch.
+        ReportedError(b, "Battery Update error: the connection to the adapter ended during the update");
         QVERIFY(b.f->sim().Replug());
         Reconnect(b);
         QVERIFY(b.Get("StartUpdateBtn")->isEnabled());

@@ -79,6 +79,7 @@ struct Page {
     UpdateWidget w;
     QStringList sent;
     QList<QByteArray> images;
+    int transferEnds = 0;   // PostEndTransfer: the router told to drop the run
     BoxRecorder boxes;
 
     explicit Page(const QList<int> &flags = {})
@@ -105,6 +106,7 @@ struct Page {
             sent << QStringLiteral("image:%1").arg(b.size());
             images << b;
         });
+        QObject::connect(&w, &UpdateWidget::PostEndTransfer, [this] { ++transferEnds; });
         QObject::connect(&w, &UpdateWidget::PostUpdateVelkByte, [this](QByteArray s, QByteArray b) {
             sent << QStringLiteral("velk:%1:%2").arg(QString::fromLatin1(s.toHex().toUpper())).arg(b.size());
             images << b;
@@ -239,7 +241,8 @@ private slots:
         p.load("pack.bms_bin", bytes);
         p.start();
         QVERIFY(p.locked());
-        QVERIFY(UpdatePageReplyPending);
+        // Set only when the page's own G1G2 question goes out, which a battery run never asks.
+        QVERIFY(!UpdatePageReplyPending);
         QCOMPARE(p.take(), QStringList{"Initial10FByte"});
         // No probe answer: after the probe's time the wake-up, then straight to the transfer.
         QTRY_COMPARE(p.sent, (QStringList{"InitialMCWakeup", "image:1008", "reconnect:InitialEraserByte:450000000001"}));
@@ -576,7 +579,7 @@ private slots:
         QTest::addColumn<bool>("reconnect");
         QTest::newRow("the target's verdict: fail") << "state 0001000000000000, finish 0001000000000000" << "====Error====" << true;
         QTest::newRow("finish data not all zero") << "finish 0000000000000001" << "====Error====" << true;
-        QTest::newRow("the router gave up (no answer)") << "state 84FF000020000000" << "====UPDATE NG====" << false;
+        QTest::newRow("the router gave up (no answer)") << "state 84FF000020000000, failed" << "====UPDATE NG====" << false;
         QTest::newRow("eraser error") << "erase 0001000000000000" << "====Erase====" << false;
     }
     void failures()
@@ -594,8 +597,10 @@ private slots:
             p.w.GetResoveByte(newRecord(0x86));
         for (const QString &step : script.split(", ")) {
             const QStringList parts = step.split(' ');
-            const QByteArray data = QByteArray::fromHex(parts.at(1).toLatin1());
-            if (parts.at(0) == "state")
+            const QByteArray data = QByteArray::fromHex(parts.value(1).toLatin1());
+            if (parts.at(0) == "failed")
+                p.w.GetTransferFailed(QStringLiteral("The target did not answer frame 2 of 13 in time; the update is stopped."));
+            else if (parts.at(0) == "state")
                 p.w.GetUpdateFinishState(data);
             else if (parts.at(0) == "finish")
                 p.w.GetResoveByte(newRecord(0x8A, data));
@@ -604,7 +609,9 @@ private slots:
         }
         QTRY_COMPARE(p.boxes.boxes.size(), 1);
         QCOMPARE(p.boxes.boxes.at(0).title, QString("Error"));
-        QVERIFY(p.boxes.boxes.at(0).text == "Other Update error" || p.boxes.boxes.at(0).text == "Eraser Error");
+        QVERIFY2(p.boxes.boxes.at(0).text == "Other Update error" || p.boxes.boxes.at(0).text == "Eraser Error"
+                     || p.boxes.boxes.at(0).text == "Other Update error: The target did not answer frame 2 of 13 in time; the update is stopped.",
+                 qPrintable(p.boxes.boxes.at(0).text));
         QVERIFY(p.log().contains(log));
         QVERIFY(!p.log().contains("====Success===="));
         QCOMPARE(p.take(), reconnect ? QStringList{"reconnect::"} : QStringList());
@@ -637,7 +644,7 @@ private slots:
         p.start();
         QTRY_VERIFY(!p.sent.isEmpty() && (p.sent.last().startsWith("image") || p.sent.last().startsWith("velk")));
         if (velkText.isEmpty())
-            p.w.GetUpdateFinishState(hex("80FF000008000020"));
+            p.w.GetTransferFailed(QStringLiteral("Node 0x72 aborted an SDO request; the update is stopped."));
         else
             p.w.GetVelkUpdateToView(velkText, QByteArray());
         QCOMPARE(p.boxes.boxes.size(), 1);
@@ -647,6 +654,111 @@ private slots:
         p.w.GetVelkUpdateToView("EXIT", QByteArray());
         QVERIFY(!p.log().contains("====Finish===="));
         QVERIFY(!p.log().contains("EXIT"));
+    }
+
+    // Whatever ends a run ends it for the router too: the run's number goes, and the router is told
+    // to drop what it holds, once per end.
+    void everyEndReachesTheRouter_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("box");   // empty: none
+        QTest::newRow("the erase watch") << "watch" << "Other Update error";
+        QTest::newRow("the erase's error status") << "erase-error" << "Eraser Error";
+        QTest::newRow("the device's verdict") << "finish" << successBox;
+        QTest::newRow("the router's failure") << "failed" << "Other Update error: The target did not answer frame 1 of 13 in time.";
+        QTest::newRow("the connection ended") << "lost"
+                                              << "Other Update error: the connection to the adapter ended during the update; the update is stopped.";
+        QTest::newRow("the page reset") << "reset" << "";
+    }
+    void everyEndReachesTheRouter()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, box);
+        Page p;
+        p.choose("OtherRadio");
+        p.load("o.bin", image(100));
+        p.start();
+        const quint32 run = UpdateRunNumber;
+        QVERIFY(run != 0);
+        QTRY_VERIFY(p.sent.contains("reconnect:InitialEraserByte:850000000000"));
+        QCOMPARE(p.transferEnds, 0);
+        if (how == "watch") {
+            QTRY_VERIFY(!p.w.RunActive());
+        } else if (how == "erase-error") {
+            p.w.GetResoveByte(newRecord(0x86, hex("0001000000000000")));
+        } else if (how == "finish") {
+            p.w.GetResoveByte(newRecord(0x86));
+            p.w.GetResoveByte(newRecord(0x8A));
+        } else if (how == "failed") {
+            p.w.GetResoveByte(newRecord(0x86));
+            p.w.GetTransferFailed(QStringLiteral("The target did not answer frame 1 of 13 in time."));
+        } else if (how == "lost") {
+            p.w.GetConnectionLost();
+        } else {
+            p.w.ResetPage();
+        }
+        QVERIFY(p.free());
+        QCOMPARE(UpdateRunNumber.load(), 0u);
+        QCOMPARE(p.transferEnds, 1);
+        QCOMPARE(p.boxes.Texts(), box.isEmpty() ? QStringList() : QStringList{box});
+        // What the router or the port report afterwards belongs to no run.
+        p.w.GetTransferFailed(QStringLiteral("late"));
+        p.w.GetConnectionLost();
+        QCOMPARE(p.boxes.boxes.size(), box.isEmpty() ? 0 : 1);
+        // The next run has a number of its own.
+        p.choose("OtherRadio");
+        p.load("o.bin", image(100));
+        p.start();
+        QVERIFY(UpdateRunNumber != 0 && UpdateRunNumber != run);
+    }
+
+    // With "2nd" chosen nothing starts; a switch to "2nd" during a run leaves the run's commands
+    // on the first controller.
+    void secondController()
+    {
+        Page p;
+        p.choose("BMSRadio");
+        p.load("b.bin", image(100));
+        BravikMode = true;
+        p.start();
+        QCOMPARE(p.boxes.boxes.size(), 1);
+        QVERIFY2(p.boxes.boxes.at(0).text.contains("first controller only"), qPrintable(p.boxes.boxes.at(0).text));
+        QCOMPARE(p.sent, QStringList());
+        QVERIFY(p.free());
+        QCOMPARE(UpdateRunNumber.load(), 0u);
+
+        BravikMode = false;
+        p.start();
+        QCOMPARE(p.take(), QStringList{"Initial10FByte"});
+        BravikMode = true;
+        QTRY_COMPARE(p.sent, (QStringList{"InitialMCWakeup", "image:100", "reconnect:InitialEraserByte:450000000001"}));
+        // Outside a run the toolbar's choice holds again.
+        p.w.GetConnectionLost();
+        p.take();
+        p.choose("BMSRadio");
+        QTest::mouseClick(p.get("ReadFWBtn"), Qt::LeftButton);
+        QCOMPARE(p.sent, (QStringList{"InitialMCWakeup-BRAVIK", "InitialRDBatteryFW-BRAVIK"}));
+    }
+
+    // The G1G2 answers go to this page only while its own question waits: one arriving during the
+    // probe (the basic-settings page's) neither takes the flag nor ends the run.
+    void g1g2FlagOnlyForOwnQuestion()
+    {
+        Page p;
+        QByteArray encrypted;
+        AlgorithmEncDec rsa;
+        QVERIFY(rsa.LoadPublicKey() && rsa.EncryptImage(image(40961, 40936), &encrypted));
+        p.load("motor.m2_bin", encrypted);
+        p.start();
+        QVERIFY(!UpdatePageReplyPending);
+        p.answer(0x201, "G1G2");
+        QVERIFY(p.w.RunActive());
+        QVERIFY(p.boxes.boxes.isEmpty());
+        QTRY_VERIFY(p.sent.contains("InitialAskG1G2"));
+        QVERIFY(UpdatePageReplyPending);
+        p.answer(0x201, "G1G2");
+        QVERIFY(!UpdatePageReplyPending);
+        QCOMPARE(p.take().mid(3), (QStringList{"InitialMCWakeup", "ReadFWVersion"}));
     }
 
     // The controls are held for the whole run.

@@ -2,7 +2,9 @@
 // controller runs against the simulated demo bike, and after it: for looking at the page, not a
 // test (nothing is compared or committed). The success box is recorded, not shown.
 //
-//   update_screenshot <out-prefix>      writes <out-prefix>-during.png and <out-prefix>-after.png
+//   update_screenshot <out-prefix>          writes <out-prefix>-during.png and <out-prefix>-after.png
+//   update_screenshot <out-prefix> stall    the controller stops answering halfway: the page after
+//                                           the router's report, and the warning box it showed
 //
 // Run it under Xvfb: xvfb-run -a -s "-screen 0 1600x1000x24" build/tests/pages/update/update_screenshot /tmp/update
 
@@ -11,6 +13,7 @@
 #include "UpdateSimSupport.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QProgressBar>
 
 int main(int argc, char **argv)
@@ -21,6 +24,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
+    const bool stall = argc > 2 && QByteArray(argv[2]) == "stall";
     updatesim::Bench b;
     if (!b.Build(sim::Generation::New) || !b.Connect()) {
         qWarning("no connection to the simulator");
@@ -34,6 +38,11 @@ int main(int argc, char **argv)
         return 1;
     auto target = std::make_shared<sim::RawTarget>(sim::Generation::New, 0);
     target->SetExpectedImage(plain);
+    if (stall) {
+        sim::TransferFaults faults;
+        faults.silentFromFrame = 9000;
+        target->SetFaults(faults);
+    }
     b.f->sim().AddTransferTarget(target);
     b.Choose("MCURadio");
     if (!b.Load(QStringLiteral("motor_01020315.m2_bin"), file))
@@ -47,6 +56,13 @@ int main(int argc, char **argv)
         qWarning("the run did not end");
     QTest::qWait(200);
     b.w->grab().save(out + QStringLiteral("-after.png"));
+    if (!b.boxes.boxes.isEmpty() && stall) {
+        // The box as the technician sees it (recorded during the run, shown here to be pictured).
+        QMessageBox box(QMessageBox::Warning, b.boxes.boxes.at(0).title, b.boxes.boxes.at(0).text, QMessageBox::Ok, b.w.get());
+        box.show();
+        QTest::qWaitForWindowExposed(&box);
+        box.grab().save(out + QStringLiteral("-box.png"));
+    }
     qInfo().noquote() << "boxes:" << b.boxes.Texts() << "target passed:" << target->Passed();
     return 0;
 }

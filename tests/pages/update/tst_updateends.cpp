@@ -1,0 +1,331 @@
+// An update run has one end, whoever ends it, on the simulated bike through the whole program:
+// the page's watch, the erase's error status, a stall, the adapter unplugged, a reset of the page,
+// Disconnect, a display that gives up. After each, the device sees nothing more of the run: no
+// data frame reaches it afterwards, even when it goes on asking for frames. A start with the second
+// controller chosen sends nothing, and answers meant for another moment (a finish while the erase
+// is awaited, another page's G1G2 answer during the probe) change nothing.
+//
+// One test function per way of ending, registered as separate tests so that they run side by side.
+#include "Globals.h"
+#include "RawTarget.h"
+#include "TransferFaults.h"
+#include "UpdateSimSupport.h"
+
+#include <QtTest>
+
+using sim::Generation;
+using updatesim::Bench;
+using updatesim::Encrypted;
+using updatesim::Image;
+
+namespace {
+// A byte-level run of one kind on one adapter.
+struct Kind {
+    Generation generation = Generation::New;
+    const char *radio = "";
+    QString file;
+    QByteArray image;            // as loaded; a ".m2_bin" file holds it encrypted with the installation's key
+    quint8 nextAnswer = 0;       // the target's CAN answer "next frame"; 0: it answers through the adapter
+    QString errorText;           // what a failed run of the kind says
+    // A data frame of the transfer, as the simulator decodes it.
+    bool (*isData)(const sim::WireFrame &) = nullptr;
+};
+
+bool newChunkTo(const sim::WireFrame &w, quint8 base) { return w.command == 0x10 && w.format == 0x01 && w.id == base; }
+template <quint8 Base> bool newChunk(const sim::WireFrame &w) { return newChunkTo(w, Base); }
+bool adapterChunk(const sim::WireFrame &w) { return w.command == 0xE2; }
+
+// The kinds the tables run: every answer road of the byte-level transfer on both adapters (CAN
+// answers of the target, answers through the adapter's own commands).
+Kind battery(Generation g, int size = 1003)
+{
+    return {g, "BMSRadio", "pack.bms_bin", Image(size), quint8(g == Generation::New ? 0x48 : 0), "Battery Update error",
+            g == Generation::New ? newChunk<0x47> : adapterChunk};
+}
+Kind other(Generation g, int size)
+{
+    return {g, "OtherRadio", "node.or_bin", Image(size), 0x88, "Other Update error",
+            g == Generation::New ? newChunk<0x87> : adapterChunk};
+}
+
+void kindRows()
+{
+    QTest::addColumn<int>("row");
+    const char *const names[] = {"new: 1 battery", "new: 0 motor controller", "new: 2 the adapter itself", "new: 4 display",
+                                 "old: 0 motor controller", "old: 1 battery"};
+    for (int i = 0; i < 6; ++i)
+        QTest::newRow(names[i]) << i;
+}
+
+Kind kindOfRow(int row)
+{
+    switch (row) {
+    case 0:
+        return battery(Generation::New);
+    case 1:
+        // The demo controller answers the probe as generation R and the G1G2 question: an
+        // encrypted image of a generation-R layout with its hardware type and client number.
+        return {Generation::New, "MCURadio", "motor.m2_bin", Image(40960, 40936), 0x08, "MCU Update error", newChunk<0x07>};
+    case 2:
+        return {Generation::New, "DongleRadio", "switch.dg_bin", Image(5000, 192, "02010007"), 0, "Dongle Update error",
+                adapterChunk};
+    case 3:
+        return {Generation::New, "DisplayRadio", "hmi.dp_bin", Image(100), 0x78, "Display Update error", newChunk<0x77>};
+    case 4:
+        // The old adapter routes no probe answer: a layout of the other generation.
+        return {Generation::Old, "MCURadio", "motor.m2_bin", Image(30000, 29992), 0x08, "MCU Update error", adapterChunk};
+    default:
+        return battery(Generation::Old);
+    }
+}
+
+// The ways a run is ended in the middle of its transfer.
+enum class End { Stall, Unplug, Reset, Disconnect };
+} // namespace
+Q_DECLARE_METATYPE(End)
+
+class TestUpdateEnds : public QObject
+{
+    Q_OBJECT
+
+    // The program on the kind's adapter, its target on the simulator; the kind chosen and loaded.
+    std::shared_ptr<sim::RawTarget> Prepare(Bench &b, const Kind &k, int eraseMs = 10, const QList<int> &flags = {})
+    {
+        if (!b.Build(k.generation, flags) || !b.Connect())
+            return nullptr;
+        b.Choose(k.radio);
+        auto target = std::make_shared<sim::RawTarget>(k.generation, UpdateTargetKind.load(), eraseMs);
+        b.f->sim().AddTransferTarget(target);
+        // The installation's key exists once the program is built.
+        if (!b.Load(k.file, k.file.endsWith("m2_bin") ? Encrypted(k.image) : k.image))
+            return nullptr;
+        return target;
+    }
+
+    int DataFrames(const Bench &b, const Kind &k) const { return b.Received(k.isData); }
+
+    // A fresh connection after the old one ended.
+    void Reconnect(Bench &b)
+    {
+        if (b.Connected())
+            b.Action("actionDisconnect")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(b.Disconnected(), 8000);
+        QVERIFY(b.Connect());
+    }
+
+    // The target asks for the next frame, as a device that missed the end would.
+    void AskForMore(Bench &b, const Kind &k)
+    {
+        if (k.nextAnswer)
+            b.f->sim().SendBusFrame(k.nextAnswer, QByteArray(8, '\0'));
+    }
+
+private slots:
+    void init() { ResetProcessValues(); }
+    void cleanup() { Seams::ResetAll(); }
+
+    // The device erases for longer than the page watches the erase: the page says so, and when
+    // the device then asks for the first frame it gets none.
+    void slowErase_data() { kindRows(); }
+    void slowErase()
+    {
+        QFETCH(int, row);
+        const Kind k = kindOfRow(row);
+        Bench b;
+        auto target = Prepare(b, k, 6000);
+        QVERIFY(target);
+        UpdateTables::RunTimes times;
+        times.watch = 2500;
+        b.page->SetRunTimes(times);
+        b.Start();
+        QVERIFY(b.WaitEnd(20000));
+        QCOMPARE(b.boxes.Texts(), QStringList{k.errorText});
+        QCOMPARE(target->Erases(), 1);
+        // The device's re-send answer, the first frame asked for: nothing of the run follows.
+        QVERIFY(QTest::qWaitFor([&] { return target->Events().contains(QStringLiteral("erase answered")); }, 20000));
+        QVERIFY(b.Settle());
+        QCOMPARE(DataFrames(b, k), 0);
+        QCOMPARE(target->Finishes(), 0);
+        QCOMPARE(b.boxes.boxes.size(), 1);
+    }
+
+    // The device answers the erase with its error status: the page says so and nothing is sent.
+    void eraseError_data() { kindRows(); }
+    void eraseError()
+    {
+        QFETCH(int, row);
+        const Kind k = kindOfRow(row);
+        Bench b;
+        auto target = Prepare(b, k);
+        QVERIFY(target);
+        sim::TransferFaults faults;
+        faults.eraseFailed = 1;
+        target->SetFaults(faults);
+        b.Start();
+        QVERIFY(b.WaitEnd(20000));
+        QCOMPARE(b.boxes.Texts(), QStringList{"Eraser Error"});
+        QVERIFY(b.Settle());
+        QVERIFY(target->Events().contains(QStringLiteral("erase answered: failed")));
+        QCOMPARE(DataFrames(b, k), 0);
+        QCOMPARE(target->Finishes(), 0);
+        QVERIFY(b.Get("StartUpdateBtn")->isEnabled());
+    }
+
+    // A run ended in the middle of its transfer sends nothing more, whatever the target answers.
+    void endInTheMiddle_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<End>("end");
+        QTest::addColumn<QString>("message");   // what the page says; empty: nothing
+        const QString lost = QStringLiteral(": the connection to the adapter ended during the update");
+        for (const Generation g : {Generation::New, Generation::Old}) {
+            const char *const adapter = g == Generation::New ? "new" : "old";
+            QTest::addRow("%s: the target stalls", adapter) << int(g) << End::Stall << ": The target did not answer frame 40";
+            QTest::addRow("%s: the adapter is unplugged", adapter) << int(g) << End::Unplug << lost;
+            QTest::addRow("%s: the page is reset", adapter) << int(g) << End::Reset << QString();
+            QTest::addRow("%s: Disconnect", adapter) << int(g) << End::Disconnect << lost;
+        }
+    }
+    void endInTheMiddle()
+    {
+        QFETCH(int, generation);
+        QFETCH(End, end);
+        QFETCH(QString, message);
+        // The other node answers as CAN frames on both adapters, so that the test can ask for more.
+        const Kind k = other(Generation(generation), 256 * 1024);
+        Bench b;
+        auto target = Prepare(b, k);
+        QVERIFY(target);
+        if (end == End::Stall) {
+            sim::TransferFaults faults;
+            faults.dropAnswerAt = 40;
+            target->SetFaults(faults);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer frame 40 of"));
+        }
+        b.Start();
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 20000));
+        switch (end) {
+        case End::Stall:
+            b.LimitRouterWaits(300);
+            break;
+        case End::Unplug:
+            b.f->sim().Unplug();
+            break;
+        case End::Reset:
+            b.page->ResetPage();
+            break;
+        case End::Disconnect:
+            b.Action("actionDisconnect")->trigger();
+            break;
+        }
+        QVERIFY(b.WaitEnd(20000));
+        if (message.isEmpty()) {
+            QVERIFY(b.boxes.boxes.isEmpty());
+        } else {
+            QCOMPARE(b.boxes.boxes.size(), 1);
+            QVERIFY2(b.boxes.boxes.at(0).text.startsWith(k.errorText + message), qPrintable(b.boxes.boxes.at(0).text));
+        }
+        if (end == End::Unplug)
+            QVERIFY(b.f->sim().Replug());
+        if (end == End::Unplug || end == End::Disconnect)
+            Reconnect(b);
+        QVERIFY(b.Settle());
+        const int frames = DataFrames(b, k);
+        QVERIFY(frames < 256 * 1024 / (k.generation == Generation::New ? 8 : 16));
+        // The target goes on asking for frames: none comes.
+        AskForMore(b, k);
+        AskForMore(b, k);
+        QVERIFY(b.Settle());
+        QCOMPARE(DataFrames(b, k), frames);
+        QCOMPARE(target->Finishes(), 0);
+        QVERIFY(b.boxes.boxes.size() <= 1);
+    }
+
+    // With the second controller chosen the page refuses to start and nothing goes out: the
+    // transfer frames exist for the first controller only.
+    void secondController_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::newRow("new adapter") << int(Generation::New);
+        QTest::newRow("old adapter") << int(Generation::Old);
+    }
+    void secondController()
+    {
+        QFETCH(int, generation);
+        // The dual-controller option hides the other node's radio.
+        const Kind k = battery(Generation(generation), 200);
+        Bench b;
+        auto target = Prepare(b, k, 10, {OptionsFile::DualControl});
+        QVERIFY(target);
+        // Chosen once the connection has settled: showing the pages chooses "1st" again.
+        QVERIFY(b.Settle());
+        QAction *second = b.Action("actionBravik");
+        QVERIFY(second && second->isVisible());
+        second->trigger();
+        QVERIFY(BravikMode);
+        const int received = b.f->sim().Frames(sim::CaptureKind::Received).size();
+        b.Start();
+        QCOMPARE(b.boxes.boxes.size(), 1);
+        QVERIFY2(b.boxes.boxes.at(0).text.contains("first controller only"), qPrintable(b.boxes.boxes.at(0).text));
+        QVERIFY(!b.page->RunActive());
+        QVERIFY(b.Settle());
+        // The settling frame alone.
+        QCOMPARE(b.f->sim().Frames(sim::CaptureKind::Received).size(), received + 1);
+        QCOMPARE(target->Erases(), 0);
+    }
+
+    // A finished answer while the erase is still awaited means nothing to the page or the router:
+    // the run goes on with the erase answer and succeeds.
+    void finishDuringErase_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::newRow("new adapter") << int(Generation::New);
+        QTest::newRow("old adapter") << int(Generation::Old);
+    }
+    void finishDuringErase()
+    {
+        QFETCH(int, generation);
+        const Kind k = other(Generation(generation), 200);
+        Bench b;
+        auto target = Prepare(b, k, 3000);
+        QVERIFY(target);
+        target->SetExpectedImage(Image(200));
+        b.Start();
+        QVERIFY(QTest::qWaitFor([&] { return target->Erases() == 1; }, 15000));
+        b.f->sim().SendBusFrame(0x8A, QByteArray(8, '\0'));
+        QVERIFY(b.WaitEnd(30000));
+        QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
+        QVERIFY(target->Passed());
+        QCOMPARE(target->Finishes(), 1);
+    }
+
+    // The basic-settings page's G1G2 answer arrives while the update probes the controller: it
+    // stays that page's, and the update's own question gets its answer.
+    void g1g2OfAnotherPageDuringProbe()
+    {
+        Bench b;
+        QVERIFY(b.Build(Generation::New));
+        QVERIFY(b.Connect());
+        // Unanswered, the probe takes its whole second; the image then has the other generation's layout.
+        b.f->sim().RemoveValue(0x10F);
+        const QByteArray plain = Image(30000, 29992);
+        auto target = std::make_shared<sim::RawTarget>(Generation::New, 0);
+        target->SetExpectedImage(plain);
+        b.f->sim().AddTransferTarget(target);
+        QVERIFY(b.Load("motor.m2_bin", Encrypted(plain)));
+        QList<QByteArray> toBasic;
+        connect(b.Router(), &BaseDispatch::PostToBasicSetting, this, [&](QByteArray r) {
+            if (ReplyRecord::Identifier(r) == 0x201)
+                toBasic << r;
+        });
+        b.Start();
+        b.f->sim().SendBusFrame(0x201, "G1G2");
+        QTRY_COMPARE(toBasic.size(), 1);
+        QVERIFY(b.WaitEnd(30000));
+        QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
+        QVERIFY(target->Passed());
+    }
+};
+
+QTEST_MAIN(TestUpdateEnds)
+#include "tst_updateends.moc"
