@@ -24,8 +24,10 @@
 # demo RSA key pair for ".m2_bin" images is made in build/run/demo-keys/ the first time.
 #
 # The program runs in build/run/ (its working-directory files such as serial.dat and
-# WindowsDing.wav are there). The simulator's capture is build/run/sim-capture.txt; the simulator
-# stops when the program exits.
+# WindowsDing.wav are there). serial.dat, the stored connection settings, names the port Connect
+# opens and Setting shows: the simulator's, or TORVANE_PORT's (the line and CAN bit-rate settings
+# stored there before stay; without them 115200 8N1 and 500 kbit/s). The simulator's capture is
+# build/run/sim-capture.txt; the simulator stops when the program exits.
 #
 # For tests: TORVANE_SKIP_SETUP=1 skips installing and building, TORVANE_BUILD_DIR names the build,
 # TORVANE_RUN_DIR the working directory and TORVANE_PROGRAM the program to start.
@@ -84,6 +86,45 @@ with_ports_extra() {
   mv "$2.tmp" "$2"
 }
 
+# "serial.dat", the stored connection settings, is a Qt data stream (comm/SerialSettings.cpp): the
+# port name as UTF-16, parity, baud rate, data bits, stop bits, the CAN code, flow control. The
+# helpers below pass bytes around as printf escapes (\xHH).
+be32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(( ($1 >> 24) & 255 )) $(( ($1 >> 16) & 255 )) $(( ($1 >> 8) & 255 )) $(( $1 & 255 )); }
+
+# Everything after the port name: 115200 8N1, no flow control, CAN 500 kbit/s.
+default_line=$(be32 0)$(be32 115200)$(be32 8)$(be32 1)$(be32 1)'\x03'$(be32 0)
+
+# Prints everything after the port name in settings file $1, or nothing when there is no such file
+# or it is not whole.
+stored_line() {
+  [ -f "$1" ] || return 0
+  local hex length rest code
+  hex=$(od -An -v -tx1 "$1" | tr -d ' \n')
+  [ "${#hex}" -ge 8 ] || return 0
+  length=$(( 16#${hex:0:8} ))
+  [ "$length" -eq $(( 16#ffffffff )) ] && length=0   # a null name
+  [ "${#hex}" -ge $(( 8 + 2 * length )) ] || return 0
+  rest=${hex:$(( 8 + 2 * length ))}
+  # Four numbers, the code's length and bytes, the flow control: nothing more, nothing less.
+  [ "${#rest}" -ge 40 ] || return 0
+  code=$(( 16#${rest:32:8} ))
+  [ "$code" -le 16 ] && [ "${#rest}" -eq $(( 48 + 2 * code )) ] || return 0
+  printf '%s' "$rest" | sed 's/../\\x&/g'
+}
+
+# Writes serial.dat in the working directory: port $1, then the rest $2.
+write_serial_dat() {
+  local port=$1 dat c i
+  dat=$(be32 $(( ${#port} * 2 )))
+  for (( i = 0; i < ${#port}; i++ )); do
+    printf -v c '%d' "'${port:i:1}"
+    dat+=$(printf '\\x%02x\\x%02x' $(( (c >> 8) & 255 )) $(( c & 255 )))
+  done
+  # shellcheck disable=SC2059  # the format holds the escapes
+  printf "$dat$2" > "$run/serial.dat.tmp"
+  mv "$run/serial.dat.tmp" "$run/serial.dat"
+}
+
 if [ -n "${TORVANE_PORT:-}" ]; then
   port=$TORVANE_PORT
   ini=${TORVANE_INI:-$build/app/torvane.ini}
@@ -93,6 +134,10 @@ if [ -n "${TORVANE_PORT:-}" ]; then
          "TORVANE_INI) and fill in the values of your drive system; until then the program shows" \
          "the update and service pages only and names each setting a command misses" >&2
   fi
+  # serial.dat names this port, so that Connect opens it and Setting shows it; the line and CAN
+  # bit-rate settings stored there before stay (the simulator's defaults when there are none).
+  line=$(stored_line "$run/serial.dat")
+  write_serial_dat "$port" "${line:-$default_line}"
 else
   port=$run/ttyTorvaneSim
   ini=$run/torvane.ini
@@ -159,17 +204,8 @@ else
   [ -L "$port" ] || { echo "run.sh: the simulator's port $port did not appear" >&2; exit 1; }
 
   # serial.dat names the simulator's port (115200 8N1, CAN 500 kbit/s), so that Connect works
-  # without choosing the port first. The layout is a Qt data stream (comm/SerialSettings.cpp): the
-  # port name as UTF-16, parity, baud rate, data bits, stop bits, the CAN code, flow control.
-  be32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(( ($1 >> 24) & 255 )) $(( ($1 >> 16) & 255 )) $(( ($1 >> 8) & 255 )) $(( $1 & 255 )); }
-  dat=$(be32 $(( ${#port} * 2 )))
-  for (( i = 0; i < ${#port}; i++ )); do
-    printf -v c '%d' "'${port:i:1}"
-    dat+=$(printf '\\x%02x\\x%02x' $(( (c >> 8) & 255 )) $(( c & 255 )))
-  done
-  dat+=$(be32 0)$(be32 115200)$(be32 8)$(be32 1)$(be32 1)'\x03'$(be32 0)
-  # shellcheck disable=SC2059  # dat is the format: it holds the escapes
-  printf "$dat" > "$run/serial.dat"
+  # without choosing the port first.
+  write_serial_dat "$port" "$default_line"
 fi
 export TORVANE_INI=$ini
 

@@ -106,8 +106,18 @@ void AnimationContent::ClearAll()
             page->ResetPage();
 }
 
+void AnimationContent::LeaveStackedPages()
+{
+    for (int i = 0; i < stack->count(); ++i)
+        if (auto *page = qobject_cast<BaseContentWidgets *>(stack->widget(i)))
+            page->LeavePage();
+}
+
 void AnimationContent::ResetToFirst()
 {
+    // The page shown until now is left as a click would leave it, so that nothing it started (live
+    // values, polling) goes on under the first page.
+    LeaveStackedPages();
     stack->setCurrentIndex(0);
     ClearAll();
 }
@@ -127,9 +137,7 @@ void AnimationContent::CurrentWidgetIndexChanged(int)
 {
     if (stack->count() == 0)
         return;
-    for (int i = 0; i < stack->count(); ++i)
-        if (auto *page = qobject_cast<BaseContentWidgets *>(stack->widget(i)))
-            page->LeavePage();
+    LeaveStackedPages();
     if (auto *current = qobject_cast<BaseContentWidgets *>(stack->currentWidget()))
         current->EnterPage();
 }
@@ -154,6 +162,8 @@ void AnimationContent::HideContent()
 {
     if (!stack->isEnabled())
         return;
+    // Hidden content shows no page: what the shown page was doing stops with the connection.
+    LeaveStackedPages();
     stack->setEnabled(false);
     const int w = width();
     const int h = height();

@@ -67,6 +67,9 @@ protected:
 private:
     static constexpr int NavigationBarHeight = 68;
 
+    // LeavePage on every stacked page, in stack order.
+    void LeaveStackedPages();
+
     QSize minimumContentSize;
     QPropertyAnimation *geometryAnimation = nullptr;
     QParallelAnimationGroup *animationGroup = nullptr;

@@ -613,6 +613,11 @@ void MainWindow::GetSettingsNotSaved(QString text)
     Seams::Warning(this, QStringLiteral("Error"), text);
 }
 
+void MainWindow::GetPortNotOpened(QString text)
+{
+    Seams::Warning(this, QStringLiteral("Error"), text);
+}
+
 void MainWindow::ReadPresetFile()
 {
     ConfigCnf::EnsureExists();

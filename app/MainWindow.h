@@ -97,6 +97,8 @@ public slots:
     void GetChangeToProtocal();
     // A connect could not save the connection settings: the text is shown in an "Error" box.
     void GetSettingsNotSaved(QString text);
+    // A connect could not open the port: the text (port and reason) is shown in an "Error" box.
+    void GetPortNotOpened(QString text);
     void JumpToProtocalClicked(bool isClicked);
     void JumpToProtocalKVOClicked(bool isClicked);
     void GetFileMentEnable(int i);

@@ -72,6 +72,7 @@ bool BaseProtocal::OpenWithCurrentSettings(QString (*canBaudLabel)(const QString
     port->setFlowControl(QSerialPort::FlowControl(s.flowControl));
     port->setStopBits(QSerialPort::StopBits(s.stopBits));
     if (!port->open(QIODevice::ReadWrite)) {
+        emit PostPortNotOpened(PortNotOpenedText(s.portName, port->errorString()));
         emit PostConnectError();
         return false;
     }

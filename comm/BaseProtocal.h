@@ -43,6 +43,8 @@ signals:
     void PostInitialFinished();
     // A connect could not save the settings to "serial.dat": the text to show the user.
     void PostSettingsNotSaved(QString text);
+    // A connect could not open the port: the text to show the user (the port and the reason).
+    void PostPortNotOpened(QString text);
 
 public slots:
     virtual void Initial() = 0;

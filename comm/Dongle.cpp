@@ -63,6 +63,7 @@ const Row Rows[] = {
     {"7", End::Protocal, "PostConnectError()", End::Facade, "GetConnectError()"},
     {"8", End::Protocal, "PostToChangeProtocal()", End::Window, "GetChangeToProtocal()"},
     {"8a", End::Protocal, "PostSettingsNotSaved(QString)", End::Window, "GetSettingsNotSaved(QString)"},
+    {"8b", End::Protocal, "PostPortNotOpened(QString)", End::Window, "GetPortNotOpened(QString)"},
     {"9", End::Facade, "PostAppendByteUnit(QString,BaseContentWidgets*,int)", End::Protocal, "AppendByteUnit(QString,BaseContentWidgets*,int)"},
     {"10", End::Facade, "PostStartByteUnit(QString,BaseContentWidgets*)", End::Protocal, "StartByteUnit(QString,BaseContentWidgets*)"},
     {"11", End::Facade, "PostStopByteUnit(QString,BaseContentWidgets*)", End::Protocal, "StopByteUnit(QString,BaseContentWidgets*)"},

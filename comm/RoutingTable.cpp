@@ -50,7 +50,7 @@ const QVector<OldDifference> &OldAdapterDifferences()
 {
     static const QVector<OldDifference> rows = {
         // not routed
-        {0x10F, 0}, {0x159, 0}, {0x175, 0}, {0x190, 0}, {0x191, 0}, {0x196, 0}, {0x197, 0}, {0x198, 0},
+        {0x159, 0}, {0x175, 0}, {0x190, 0}, {0x191, 0}, {0x196, 0}, {0x197, 0}, {0x198, 0},
         {0x295, 0}, {0x296, 0}, {0x297, 0}, {0x29C, 0}, {0x302, 0},
         {0xFFFFFFFF, 0},   // the adapter's firmware version comes with command code 0xF3 instead
         // other receivers
@@ -59,6 +59,9 @@ const QVector<OldDifference> &OldAdapterDifferences()
         {0x1A7, R},
         {0x201, U | B},    // both, every time; the pending flag is not used
         {0x15F, B | A},    // whatever the data length
+        // The version answer: the pages decode the motor parameters by it and show the system
+        // version. The update page's probe is left to run out, as its old-adapter runs expect.
+        {0x10F, B | A | S},
     };
     return rows;
 }

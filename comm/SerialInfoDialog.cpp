@@ -134,8 +134,50 @@ void SerialInfoDialog::GetAvailableComNameList(QStringList comList)
     bool same = current.size() == comList.size();
     for (int i = 0; same && i < current.size(); ++i)
         same = comList.contains(current.at(i));
-    if (!same)
+    if (!same) {
+        // A port chosen in the open dialog stays chosen while it is listed.
+        const QString chosen = comNameBox->currentText();
         comNameModel->setStringList(comList);
+        const int kept = chosen.isEmpty() ? -1 : comList.indexOf(chosen);
+        if (kept >= 0)
+            comNameBox->setCurrentIndex(kept);
+        else
+            SelectPortInUse();
+    }
     if (comNameBox->currentIndex() < 0)
+        SelectPortInUse();
+}
+
+int SerialInfoDialog::IndexOfPort(const QStringList &list, const QString &port)
+{
+    if (port.isEmpty())
+        return -1;
+    const int same = list.indexOf(port);
+    if (same >= 0)
+        return same;
+    for (int i = 0; i < list.size(); ++i)
+        if (QStringLiteral("/dev/") + list.at(i) == port)
+            return i;
+    return -1;
+}
+
+void SerialInfoDialog::SelectPortInUse()
+{
+    QString inUse = CurrentPortName();
+    if (inUse == QLatin1String("-1")) {
+        const LoadedSerialSetting stored = LoadSerialSetting();
+        inUse = stored.read ? stored.setting.portName : QString();
+    }
+    const int index = IndexOfPort(comNameModel->stringList(), inUse);
+    if (index >= 0)
+        comNameBox->setCurrentIndex(index);
+    else if (comNameBox->currentIndex() < 0 && comNameModel->rowCount() > 0)
         comNameBox->setCurrentIndex(0);
+}
+
+void SerialInfoDialog::showEvent(QShowEvent *event)
+{
+    if (comNameModel)
+        SelectPortInUse();
+    QDialog::showEvent(event);
 }

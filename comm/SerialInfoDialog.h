@@ -28,6 +28,10 @@ public:
     // "00".."04" picks that entry, anything else "250K BPS".
     static int CanBaudIndexForCode(const QByteArray &code);
 
+    // The row of the port list that stands for a port: the same name, or the name whose device path
+    // it is (QSerialPort opens a bare name under "/dev/"); -1 when the port is not listed.
+    static int IndexOfPort(const QStringList &list, const QString &port);
+
 signals:
     void PostConnectPermission(QString name);
 
@@ -37,7 +41,15 @@ public slots:
     void CancelBtnClicked(bool clicked);
     void CheckQUVEClicked(bool clicked);
 
+protected:
+    // Every showing starts at the port in use, so that Apply without looking keeps it.
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Selects the port in use (chosen, else the one "serial.dat" names) when it is listed; else
+    // keeps the selection, or takes the first entry when there is none.
+    void SelectPortInUse();
+
     QStringListModel *comNameModel = nullptr;
     QComboBox *comNameBox = nullptr;
     QComboBox *baudRateBox = nullptr;

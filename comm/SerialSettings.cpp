@@ -78,6 +78,14 @@ QString SerialSettingNotSavedText(const QString &reason)
         .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(SerialSettingFileName())), reason);
 }
 
+QString PortNotOpenedText(const QString &port, const QString &reason)
+{
+    if (port.isEmpty())
+        return QStringLiteral("No port is chosen: choose the adapter's port under Setting and press Apply, then "
+                              "Connect.");
+    return QStringLiteral("The port %1 could not be opened: %2.").arg(port, reason);
+}
+
 SerialInfoStruct CopyCurrentSerialSetting()
 {
     return CurrentSerialSetting();

@@ -25,6 +25,9 @@ bool SaveSerialSetting(const SerialInfoStruct &setting, QString *error = nullptr
 // What the user is told when "serial.dat" could not be written.
 QString SerialSettingNotSavedText(const QString &reason);
 
+// What the user is told when Connect cannot open the port: which port, and the system's reason.
+QString PortNotOpenedText(const QString &port, const QString &reason);
+
 // A copy of the current settings (a snapshot under the connection lock).
 SerialInfoStruct CopyCurrentSerialSetting();
 

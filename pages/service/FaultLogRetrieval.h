@@ -4,7 +4,7 @@
 // out the step it returns (requests, the record timer, progress, the end).
 //
 // A retrieval is active from a usable record count until the list is complete, the battery stays
-// silent or the retries run out; answers outside it change nothing.
+// silent, the retries run out or the page cancels it; answers outside it change nothing.
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +41,8 @@ public:
     Step Start(qint64 count);
     Step Record(const QByteArray &record);
     Step Timeout();
+    // The page stops the retrieval: later answers belong to nothing.
+    void Cancel() { active = false; }
 
     bool Active() const { return active; }
     int Count() const { return count; }

@@ -155,6 +155,28 @@ void InnerServiceNormal::CheckFaultDataTimeout()
     CarryFaultStep(step);
 }
 
+// --- leaving the page ----------------------------------------------------------------------------
+
+void InnerServiceNormal::EndBatteryReads()
+{
+    if (bmsSerialTimer)
+        bmsSerialTimer->stop();
+    // An export asked for but not yet under way must not go on from a later battery answer.
+    faultExportPending = false;
+    if (faultDataTimer)
+        faultDataTimer->stop();
+    if (!faultLog.Active())
+        return;
+    faultLog.Cancel();
+    exportDialog->reject();
+    // Told once the host has finished leaving: a box here would run its own event loop in the middle
+    // of a page change or a connection state change.
+    QTimer::singleShot(0, this, [this] {
+        Seams::Warning(this, QStringLiteral("Issue"),
+                       QStringLiteral("Export stopped: the service page was left before every fault record had arrived."));
+    });
+}
+
 // --- workbook -----------------------------------------------------------------------------------
 
 void InnerServiceNormal::ExportFaultLog()

@@ -36,6 +36,9 @@ public:
     void GetResoveByteFull(QByteArray byte, QByteArray fullbyte) override;
     void SetBatteryGroup(bool dualBms) override;
     void ExportFaultLog() override;
+    // Ends the battery's serial read and a fault-log export under way (which says so), timers
+    // included, so that nothing of them is sent once the host has left or reset the page.
+    void EndBatteryReads();
 
     // What RPM recording has collected and not yet saved.
     QString RpmRecordText() const { return rpmRecordText; }

@@ -84,9 +84,24 @@ void ServiceWidget::InitPage()
 
 void ServiceWidget::ResetPage()
 {
+    // The live values follow EnterPage and LeavePage: a page shown when the eraser resets it goes
+    // on showing them. What the battery reads were doing ends here.
+    EndInnerWork(false);
     normalPage->ClearView();
     if (DualPageInUse())
         dualPage->ClearView();
+}
+
+void ServiceWidget::EndInnerWork(bool liveValues)
+{
+    for (InnerServiceNormal *page : {static_cast<InnerServiceNormal *>(normalPage),
+                                     DualPageInUse() ? static_cast<InnerServiceNormal *>(dualPage) : nullptr}) {
+        if (!page)
+            continue;
+        if (liveValues)
+            page->SetStateTimer(false, 0);
+        page->EndBatteryReads();
+    }
 }
 
 template <typename Pick> void ServiceWidget::EmitUnits(Pick pick, bool start)
@@ -145,17 +160,15 @@ void ServiceWidget::EnterPage()
 
 void ServiceWidget::LeavePage()
 {
+    // The inner pages' timers are the page's own: they stop with or without a dongle.
+    EndInnerWork(true);
     if (!dongle)
         return;
-    if (dualControl) {
+    if (dualControl)
         EmitUnits([](UnitGroup g) { return g == UnitGroup::DualControl; }, false);
-        if (dualPage)
-            dualPage->SetStateTimer(false, 0);
-    }
     if (dualBms && !dualControl)
         EmitUnits([](UnitGroup g) { return g == UnitGroup::DualBmsOnly; }, false);
     EmitUnits([](UnitGroup g) { return g == UnitGroup::Always; }, false);
-    normalPage->SetStateTimer(false, 0);
 }
 
 void ServiceWidget::SetJumpButtonVisible(bool visible)

@@ -49,6 +49,9 @@ private:
     bool DualPageInUse() const;
     void ConnectInnerPage(InnerServiceBase *page);
     void RemoveDualPage();
+    // Ends the battery reads of both inner pages (serial read, fault-log export) and, when asked,
+    // their live values.
+    void EndInnerWork(bool liveValues);
     // Starts or stops the units of the host's table that the configuration selects for a group.
     template <typename Pick> void EmitUnits(Pick pick, bool start);
     // The four one-shot reads with a suffix, each after a 10 ms pause.

@@ -1,17 +1,26 @@
 #pragma once
 // Helpers of the main-window tests: the installation file, stored connection settings, the
-// answer-state icon, and the start and reset that the window-level test classes share.
+// answer-state icon, the start and reset that the window-level test classes share, and the main
+// window connected to the simulated bike.
 
+#include "DialogScripts.h"
 #include "Globals.h"
 #include "InstallSettings.h"
+#include "InstallationFile.h"
+#include "MainWindow.h"
 #include "Seams.h"
+#include "SerialSettings.h"
 #include "SimConnection.h"
+#include "SimFixture.h"
 #include "TempWorkDir.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QObject>
+
+#include <memory>
 
 namespace shelltest {
 
@@ -30,6 +39,38 @@ inline bool LoadInstallation(const testsupport::TempWorkDir &wd, int level, cons
 
 // The settings a user would have stored for a port: 115200 8N1, no flow control, a CAN code.
 using testsupport::SettingsFor;
+
+// The main window against the simulated demo bike on the new adapter: every installation setting
+// at a user level with the simulator's pty as an extra port, "serial.dat" naming that pty (as a user
+// who chose it before), every box recorded and none shown.
+struct SimWindow {
+    static constexpr int Wait = 15000;
+
+    testsupport::TempWorkDir wd;
+    testsupport::SimFixture f{sim::Generation::New, testsupport::SimFixture::DemoScenarioPath()};
+    testsupport::BoxRecorder boxes;
+    std::unique_ptr<MainWindow> w;
+
+    // Builds the window and connects it; false when a step fails.
+    bool Start(int level = 0)
+    {
+        if (!wd.isValid() || !f.ok()
+            || !testsupport::LoadSettings(wd.filePath("torvane.ini"), testsupport::Installation(level, f.portName()))
+            || !SaveSerialSetting(SettingsFor(f.portName(), 0x03)))
+            return false;
+        w = std::make_unique<MainWindow>();
+        return QTest::qWaitFor([&] { return Action("actionConnect")->isEnabled(); }, Wait) && Connect();
+    }
+    // Connect, until the adapter has answered the CAN bit rate (the new adapter, after the old
+    // adapter's probe ran out).
+    bool Connect()
+    {
+        Action("actionConnect")->trigger();
+        return QTest::qWaitFor([&] { return Status() == QLatin1String("Baud rate: 500K BPS"); }, Wait);
+    }
+    QAction *Action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
+    QString Status() const { return w->findChild<QLineEdit *>(QStringLiteral("statusEdit"))->text(); }
+};
 
 // True when the action shows the picture of the resource path.
 inline bool IconIs(const QAction *action, const QString &path)

@@ -183,11 +183,23 @@ private slots:
             expected << stacked.last() + ".EnterPage";
         QCOMPARE(callLog, expected);
 
-        // ResetToFirst: back to index 0, then ResetPage on every stacked page.
+        // ResetToFirst: the page shown until now is left as a page change leaves it (LeavePage on
+        // every stacked page), back to index 0, then ResetPage on every stacked page.
         callLog.clear();
         c.ResetToFirst();
         QCOMPARE(stack->currentIndex(), stacked.isEmpty() ? -1 : 0);
-        QCOMPARE(callLog, prefixed(stacked, "ResetPage"));
+        QCOMPARE(callLog, prefixed(stacked, "LeavePage") + prefixed(stacked, "ResetPage"));
+
+        // Hiding the content (the connection is gone) leaves the pages; hiding hidden content and
+        // showing it call no page.
+        c.ShowContent();
+        callLog.clear();
+        c.HideContent();
+        QCOMPARE(callLog, prefixed(stacked, "LeavePage"));
+        callLog.clear();
+        c.HideContent();
+        c.ShowContent();
+        QCOMPARE(callLog, QStringList());
 
         callLog.clear();
         c.SetOptionalWidgetsVisible(true);

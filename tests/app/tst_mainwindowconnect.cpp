@@ -11,6 +11,7 @@
 #include "SecretDialog.h"
 #include "SerialSettings.h"
 #include "ServiceWidget.h"
+#include "DialogScripts.h"
 #include "ShellTestSupport.h"
 #include "SimFixture.h"
 #include "SimWire.h"
@@ -198,6 +199,7 @@ private slots:
     {
         Bench b(Generation::New);
         QVERIFY2(b.ok, qPrintable(b.f.error()));
+        testsupport::BoxRecorder boxes;
         MainWindow w;
         QVERIFY(waitForConnectOffered(w));
         action(w, "actionConnect")->trigger();
@@ -212,12 +214,56 @@ private slots:
         // It stays so while the adapter is away (the scanner repeats its report).
         QVERIFY(never([&] { return statusText(w) != QLatin1String("Not connect"); }, 1500));
 
-        // Connect without the adapter fails cleanly.
+        // Connect without the adapter fails cleanly, and says which port and why.
+        QVERIFY(boxes.boxes.isEmpty());
         QSignalSpy errors(w.GetDongle(), &Dongle::PostConnectError);
         action(w, "actionConnect")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1, 20000);
         QVERIFY(never([&] { return action(w, "actionDisconnect")->isEnabled(); }, 1500));
         QCOMPARE(statusText(w), QStringLiteral("Not connect"));
+        QCOMPARE(boxes.Titles(), QStringList{"Error"});
+        QCOMPARE(boxes.Texts(), QStringList{"The port " + b.f.portName() + " could not be opened: No such file or directory."});
+    }
+
+    // A Connect that cannot open a port tells the user which port and why: a "serial.dat" left
+    // naming a simulator's link that is gone, a port the user may not open, no port at all.
+    void connectThatCannotOpenSaysWhy_data()
+    {
+        QTest::addColumn<QString>("port");     // the port "serial.dat" names ("<none>": no file)
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a link that is gone") << "gone/ttyTorvaneSim"
+                                             << "The port %1 could not be opened: No such file or directory.";
+        QTest::newRow("a file that is no port") << "plain.txt" << "The port %1 could not be opened: %2.";
+        QTest::newRow("no port chosen") << "<none>"
+                                        << "No port is chosen: choose the adapter's port under Setting and press "
+                                           "Apply, then Connect.";
+    }
+    void connectThatCannotOpenSaysWhy()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, text);
+        TempWorkDir wd;
+        QVERIFY(wd.isValid() && shelltest::LoadInstallation(wd, 1));
+        QVERIFY(wd.write("plain.txt", "not a port"));
+        const QString path = wd.filePath(port);
+        if (port != QLatin1String("<none>"))
+            QVERIFY(SaveSerialSetting(shelltest::SettingsFor(path, 0x03)));
+        testsupport::BoxRecorder boxes;
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+        action(w, "actionConnect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Titles(), QStringList{"Error"}, 8000);
+        QVERIFY(!action(w, "actionDisconnect")->isEnabled());
+        QTRY_VERIFY(action(w, "actionConnect")->isEnabled());
+        QCOMPARE(statusText(w), QStringLiteral("Not connect"));
+        const QString told = boxes.Texts().value(0);
+        if (port == QLatin1String("plain.txt")) {
+            // The system's reason, whatever its words: not empty, after the port.
+            const QString head = QStringLiteral("The port %1 could not be opened: ").arg(path);
+            QVERIFY2(told.startsWith(head) && told.size() > head.size() + 1 && told.endsWith('.'), qPrintable(told));
+        } else {
+            QCOMPARE(told, text.arg(path));
+        }
     }
 
     // A protocol object whose Initial never reports finished is a failed connect: the port is not

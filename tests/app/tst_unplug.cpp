@@ -39,13 +39,9 @@
 
 using sim::CaptureKind;
 using testsupport::SimFixture;
-using testsupport::TempWorkDir;
 
 namespace {
-constexpr int Wait = 15000;
-
-QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
-QString statusText(MainWindow &w) { return w.findChild<QLineEdit *>(QStringLiteral("statusEdit"))->text(); }
+constexpr int Wait = shelltest::SimWindow::Wait;
 
 // The bus commands the simulator received, by identifier.
 int received(SimFixture &f, quint32 id)
@@ -58,26 +54,10 @@ int received(SimFixture &f, quint32 id)
     return n;
 }
 
-struct Bench {
-    TempWorkDir wd;
-    SimFixture f{sim::Generation::New, SimFixture::DemoScenarioPath()};
-    apptest::BoxRecorder boxes;
-    std::unique_ptr<MainWindow> w;
+// The window at level 0, connected to the simulated bike.
+struct Bench : shelltest::SimWindow {
     std::shared_ptr<sim::RawTarget> target;   // the device a row updates
 
-    bool Start()
-    {
-        if (!wd.isValid() || !f.ok() || !apptest::LoadSettings(wd.filePath("torvane.ini"), apptest::Installation(0, f.portName()))
-            || !SaveSerialSetting(shelltest::SettingsFor(f.portName(), 0x03)))
-            return false;
-        w = std::make_unique<MainWindow>();
-        return QTest::qWaitFor([&] { return action(*w, "actionConnect")->isEnabled(); }, Wait) && Connect();
-    }
-    bool Connect()
-    {
-        action(*w, "actionConnect")->trigger();
-        return QTest::qWaitFor([&] { return statusText(*w) == QLatin1String("Baud rate: 500K BPS"); }, Wait);
-    }
     void Show(QWidget *page)
     {
         w->GetAnimationContent()->GetStackedWidget()->setCurrentWidget(page);
@@ -224,7 +204,7 @@ private slots:
         Seams::SetPauseFunction([](int) {});
 
         // The loss shows; nothing is called done.
-        QTRY_COMPARE_WITH_TIMEOUT(statusText(*b.w), QStringLiteral("Not connect"), Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(b.Status(), QStringLiteral("Not connect"), Wait);
         QVERIFY(!b.w->IsConnected());
         QTest::qWait(1500);   // what was under way runs into the missing adapter
         for (const auto &box : b.boxes.boxes)
@@ -239,7 +219,7 @@ private slots:
 
         // The adapter comes back: a new Connect, and the bike answers again.
         QVERIFY(b.f.sim().Replug());
-        QTRY_VERIFY_WITH_TIMEOUT(action(*b.w, "actionConnect")->isEnabled(), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(b.Action("actionConnect")->isEnabled(), Wait);
         QVERIFY(b.Connect());
         BaseProtocal *protocal = b.w->GetDongle()->GetProtocalManager()->GetProtocal();
         QVERIFY(protocal && protocal->GetDispatch());

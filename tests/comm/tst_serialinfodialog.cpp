@@ -177,6 +177,53 @@ private slots:
         QCOMPARE(ports->count(), 0);
     }
 
+    // The port list starts at the port in use, so that Apply without looking keeps the connection
+    // working: the chosen port, else the one "serial.dat" names (by name or by its device path),
+    // else the first listed. A port picked in the open dialog stays picked while it is listed; the
+    // next showing starts at the port in use again (a port picked stays when none is in use).
+    void portInUsePreselected_data()
+    {
+        QTest::addColumn<QString>("chosen");   // CurrentPortName ("-1": nothing chosen yet)
+        QTest::addColumn<QString>("stored");   // the port of "serial.dat" (empty: no file)
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("inUse");       // the selection is the port in use
+        const QString sim = QStringLiteral("/tmp/build/run/ttyTorvaneSim");
+        QTest::newRow("nothing chosen or stored") << "-1" << "" << "ttyS0" << false;
+        QTest::newRow("stored simulator link") << "-1" << sim << sim << true;
+        QTest::newRow("stored device path") << "-1" << "/dev/ttyS1" << "ttyS1" << true;
+        QTest::newRow("chosen before stored") << "ttyS1" << sim << "ttyS1" << true;
+        QTest::newRow("in use, not listed") << "/dev/ttyUSB0" << "" << "ttyS0" << false;
+    }
+    void portInUsePreselected()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        QFETCH(QString, selected);
+        QFETCH(bool, inUse);
+        const QStringList listed = {"ttyS0", "ttyS1", "/tmp/build/run/ttyTorvaneSim"};
+        if (!stored.isEmpty()) {
+            SerialInfoStruct s;
+            s.portName = stored;
+            s.baudRate = 115200;
+            s.canBaudCode = hex("03");
+            QVERIFY(SaveSerialSetting(s));
+        }
+        SetCurrentPortName(chosen);
+        SerialInfoDialog d;
+        d.InitWidget();
+        QComboBox *ports = box(d, "comNameBox");
+        d.GetAvailableComNameList(listed);
+        QCOMPARE(ports->currentText(), selected);
+
+        const QString other = selected == QLatin1String("ttyS0") ? QStringLiteral("ttyS1") : QStringLiteral("ttyS0");
+        ports->setCurrentText(other);
+        d.GetAvailableComNameList(listed + QStringList{"ttyACM0"});
+        QCOMPARE(ports->currentText(), other);
+        d.show();
+        QCOMPARE(ports->currentText(), inUse ? selected : other);
+        d.hide();
+    }
+
     void filterClearsList()
     {
         SerialInfoDialog d;

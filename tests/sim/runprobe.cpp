@@ -1,10 +1,11 @@
 // Stands in for the program when the run.sh test starts it: reports the installation file it was
-// given, whether it exists, its user level and its working directory, and, where the file lists an
-// extra port, writes the wheel setting with the file's general write guard through the program's
+// given, whether it exists, its user level, its working directory and the connection settings that
+// Connect would take from "serial.dat" there, and, where the file lists an extra port, writes the wheel setting with the file's general write guard through the program's
 // own command builders and reads it back, as the "Basic setting" page would.
 
 #include "InstallSettings.h"
 #include "NamedCommand.h"
+#include "SerialSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +57,10 @@ int main(int argc, char *argv[])
     report(QStringLiteral("exists"), QFileInfo::exists(path) ? QStringLiteral("yes") : QStringLiteral("no"));
     report(QStringLiteral("level"), QString::number(settings.UserLevel()));
     report(QStringLiteral("cwd"), QDir::currentPath());
+    const LoadedSerialSetting stored = LoadSerialSetting();
+    report(QStringLiteral("dat_port"), stored.read ? stored.setting.portName : QStringLiteral("<no serial.dat>"));
+    report(QStringLiteral("dat_baud"), QString::number(stored.setting.baudRate));
+    report(QStringLiteral("dat_can"), QString::fromLatin1(stored.setting.canBaudCode.toHex().toUpper()));
 
     const QList<ExtraPort> ports = settings.ExtraPorts();
     const std::optional<QByteArray> guard = settings.Bytes(Setting::WriteGuard);

@@ -1,7 +1,11 @@
-// run.sh's choice of installation file. With the simulator it makes build/run/torvane.ini from the
-// demo file once (user level 0, made-up guards that the simulator checks) and keeps the user's edits
-// later; with TORVANE_PORT it hands the program the user's own file and never the demo file. A
-// stand-in program (runprobe) reports what it was given and writes one setting with the file's guard.
+// run.sh's choice of installation file and port. With the simulator it makes build/run/torvane.ini
+// from the demo file once (user level 0, made-up guards that the simulator checks) and keeps the
+// user's edits later; with TORVANE_PORT it hands the program the user's own file, never the demo
+// file, and the port through "serial.dat". A stand-in program (runprobe) reports what it was given
+// and writes one setting with the file's guard.
+
+#include "SerialSettings.h"
+#include "SimConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +75,10 @@ private slots:
         QCOMPARE(r.report.value("level"), QString("0"));
         QCOMPARE(QFileInfo(r.report.value("cwd")).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
         QVERIFY2(r.report.value("wheel") == "2003", qPrintable(r.output));
+        // Connect opens the simulator's port without a choice made first.
+        QCOMPARE(r.report.value("dat_port"), dir.filePath("ttyTorvaneSim"));
+        QCOMPARE(r.report.value("dat_baud"), QString("115200"));
+        QCOMPARE(r.report.value("dat_can"), QString("03"));
         QFile capture(dir.filePath("sim-capture.txt"));
         QVERIFY(capture.open(QIODevice::ReadOnly));
         QVERIFY(capture.readAll().contains("0x131 InitialWRWheel"));
@@ -125,6 +133,65 @@ private slots:
         QCOMPARE(r.report.value("exists"), QString("yes"));
         QVERIFY(!r.output.contains("no installation file"));
         QVERIFY(!QFileInfo::exists(dir.filePath("torvane.ini")));
+    }
+
+    // TORVANE_PORT reaches the program through "serial.dat" in its working directory, the file that
+    // Connect opens and Setting shows: a file left by a simulator run no longer names the
+    // simulator's link, and the line and CAN bit-rate settings stored in it stay; without a whole
+    // file, those of the simulator (115200 8N1, 500 kbit/s). Nothing of the simulator starts.
+    void portReachesTheProgram_data()
+    {
+        QTest::addColumn<QByteArray>("before");   // serial.dat before the run ("<none>": no file)
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<QByteArray>("can");
+
+        SerialInfoStruct simulatorRun = testsupport::SettingsFor("/tmp/old/build/run/ttyTorvaneSim", 0x02);
+        simulatorRun.baudRate = 57600;
+        SerialInfoStruct nullName = testsupport::SettingsFor(QString(), 0x04);
+        const QByteArray whole = EncodeSerialSetting(simulatorRun);
+        QTest::newRow("left by a simulator run") << whole << "/dev/ttyS0" << 57600 << QByteArray("\x02");
+        QTest::newRow("no file") << QByteArray("<none>") << "/dev/ttyUSB0" << 115200 << QByteArray("\x03");
+        QTest::newRow("cut short") << whole.left(whole.size() - 3) << "/dev/ttyUSB0" << 115200 << QByteArray("\x03");
+        QTest::newRow("null port name") << EncodeSerialSetting(nullName) << "/dev/ttyACM1" << 115200 << QByteArray("\x04");
+        QTest::newRow("a long name") << whole << "/dev/serial/by-id/usb-QUVE_CAN_adapter_00000QUVECAN-if00" << 57600
+                                     << QByteArray("\x02");
+    }
+    void portReachesTheProgram()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, port);
+        QFETCH(int, baud);
+        QFETCH(QByteArray, can);
+        QTemporaryDir dir;
+        const QString own = dir.filePath("mine.ini");
+        QFile ini(own);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[app]\nuser_level=1\n");
+        ini.close();
+        if (before != "<none>") {
+            QFile dat(dir.filePath("serial.dat"));
+            QVERIFY(dat.open(QIODevice::WriteOnly));
+            dat.write(before);
+        }
+
+        const Run r = runScript(dir.path(), {{"TORVANE_PORT", port}, {"TORVANE_INI", own}});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        // What the program's own reader finds there, and so what Connect opens.
+        QCOMPARE(r.report.value("dat_port"), port);
+        QCOMPARE(r.report.value("dat_baud"), QString::number(baud));
+        QCOMPARE(r.report.value("dat_can"), QString::fromLatin1(can.toHex().toUpper()));
+        SerialInfoStruct expected = testsupport::SettingsFor(port, can.at(0));
+        expected.baudRate = baud;
+        QFile dat(dir.filePath("serial.dat"));
+        QVERIFY(dat.open(QIODevice::ReadOnly));
+        QCOMPARE(dat.readAll().toHex(' '), EncodeSerialSetting(expected).toHex(' '));
+        QVERIFY(!QFileInfo::exists(dir.filePath("serial.dat.tmp")));
+        // No simulator: no link, no capture, no demo installation or keys.
+        QVERIFY(!QFileInfo(dir.filePath("ttyTorvaneSim")).isSymLink());
+        QVERIFY(!QFileInfo::exists(dir.filePath("sim-capture.txt")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("torvane.ini")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("demo-keys")));
     }
 };
 

@@ -151,16 +151,14 @@ private slots:
         QVERIFY(rig.radio("autolearn_forward_radio")->isChecked());
         QCOMPARE(rig.edit("snr_brake_Edit")->toolTip(), QString("0~45"));
         QVERIFY(rig.page.CheckAllGroups());
-        if (Generation(generation) == Generation::New) {
+        if (Generation(generation) == Generation::New)
             QVERIFY(!rig.Received().contains(0x18A));
-            // The version answer came first: the generation-R controller's parameters are floats.
-            QCOMPARE(rig.text("motor_Kt_Edit"), QString("0.8000000"));
-            QCOMPARE(rig.text("motor_Ke_Edit"), QString("0.0352000"));
-            QCOMPARE(rig.status(), QString("LS: 0.0001250\nRS: 0.0850000\nKt: 0.8000000\nKe: 0.0352000"));
-        } else {
-            // The old adapter never hands the version answer to the page: counts of 2^-20.
-            QCOMPARE(rig.text("motor_Kt_Edit"), QString("1012.8"));
-        }
+        // The version answer came first, on either adapter: the generation-R controller's parameters
+        // are floats, never its counts of 2^-20 (Kt "1012.8", Ke "977.011").
+        QVERIFY(ControllerGenerationR);
+        QCOMPARE(rig.text("motor_Kt_Edit"), QString("0.8000000"));
+        QCOMPARE(rig.text("motor_Ke_Edit"), QString("0.0352000"));
+        QCOMPARE(rig.status(), QString("LS: 0.0001250\nRS: 0.0850000\nKt: 0.8000000\nKe: 0.0352000"));
     }
 
     // Changing one field of a group and writing the group changes the bike's memory; the group's
@@ -278,8 +276,8 @@ private slots:
 
     // The whole auto-learn on the bike: the three stages with the technician's confirmations, the
     // service mode around them, the measured motor parameters and hall table read back into the page.
-    // Also while the update page holds the G1G2 answer for itself, and on the old adapter (which never
-    // hands the version answer to the page: fixed-point parameter texts, after the 1 s wait).
+    // Also while the update page holds the G1G2 answer for itself, and on the old adapter, which hands
+    // the version answer to the page as well: the generation-R controller's floats on both.
     void autolearnRunsOnTheBike_data()
     {
         QTest::addColumn<int>("generation");
@@ -287,7 +285,7 @@ private slots:
         QTest::addColumn<QString>("kt");
         QTest::newRow("new adapter") << int(Generation::New) << false << "0.8100000";
         QTest::newRow("update page waits for its G1G2 answer") << int(Generation::New) << true << "0.8100000";
-        QTest::newRow("old adapter") << int(Generation::Old) << false << "1012.96";
+        QTest::newRow("old adapter") << int(Generation::Old) << false << "0.8100000";
     }
     void autolearnRunsOnTheBike()
     {

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace servicetest;
@@ -196,6 +197,62 @@ private slots:
         QCOMPARE(CommandsFor(*b.f, {0x29C}),
                  QStringList({"29c 08 00 00 00 00 00 00 00", "29c 10 00 00 00 00 00 00 00",
                               "29c 18 00 00 00 00 00 00 00"}));
+    }
+
+    // Leaving or resetting the service page ends what its timers drive: an export under way (the
+    // battery silent, so the batches would be asked for again and again) closes its dialog and says
+    // so; the serial read of a silent battery asks no more. Nothing more reaches the bike.
+    void leavingThePageEndsIt_data()
+    {
+        QTest::addColumn<bool>("exportRuns");   // else the serial read
+        QTest::addColumn<bool>("reset");        // else the page is left
+        QTest::newRow("export, page left") << true << false;
+        QTest::newRow("export, page reset") << true << true;
+        QTest::newRow("serial read, page left") << false << false;
+        QTest::newRow("serial read, page reset") << false << true;
+    }
+    void leavingThePageEndsIt()
+    {
+        QFETCH(bool, exportRuns);
+        QFETCH(bool, reset);
+        Bench b;
+        QVERIFY(b.Start(false));
+        SimFixture &f = *b.f;
+        InnerServiceNormal *page = b.Page(false);
+        testsupport::BoxRecorder boxes;
+        const quint32 asked = exportRuns ? 0x296 : 0x29C;
+        if (exportRuns) {
+            for (int i = 0; i < 10; ++i)
+                f.sim().RemoveValue(0x297, i);
+            f.sim().RemoveValue(0x297);
+            Child<QPushButton>(page, "bmsEventBtn")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QDialog *>("HandleExportDialog")->isVisible(), Wait);
+        } else {
+            for (int held : {0, 8, 16, 24})
+                f.sim().RemoveValue(0x29C, held);
+            page->GetResoveByteFull(Record(0x29C, Data("text:QVB48V17")), Frame(Carrier::New));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ReceivedFor(f, asked) >= 1, Wait);
+
+        if (reset)
+            b.service.ResetPage();
+        else
+            b.service.LeavePage();
+        for (QTimer *timer : b.service.findChildren<QTimer *>())
+            QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+        const int sent = ReceivedFor(f, asked);
+        // Longer than a retry of either (100 ms for a batch, 2 s for a serial piece).
+        const bool more = QTest::qWaitFor([&] { return ReceivedFor(f, asked) > sent; }, 3000);
+        QVERIFY2(!more, qPrintable(CommandsFor(f, {asked}).join(" | ")));
+        if (exportRuns) {
+            QVERIFY(!page->findChild<QDialog *>("HandleExportDialog")->isVisible());
+            QCOMPARE(boxes.Titles(), QStringList{"Issue"});
+            QCOMPARE(boxes.Texts(),
+                     QStringList{"Export stopped: the service page was left before every fault record had arrived."});
+            QVERIFY(FaultFolder().isEmpty());
+        } else {
+            QVERIFY(boxes.boxes.isEmpty());
+        }
     }
 };
 

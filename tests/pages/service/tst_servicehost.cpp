@@ -152,6 +152,14 @@ private slots:
         if (page.DualPage())
             QVERIFY(!StateTimer(page.DualPage())->isActive());
         QCOMPARE(Names(writes), oneShot); // leaving sends nothing
+
+        // The eraser resets a shown page without leaving it: its live values go on.
+        page.EnterPage();
+        page.ResetPage();
+        QVERIFY(StateTimer(page.NormalPage())->isActive());
+        if (page.DualPage())
+            QCOMPARE(StateTimer(page.DualPage())->isActive(), dualTimer > 0);
+        page.LeavePage();
     }
 
     void withoutFacadeNothingIsSent()

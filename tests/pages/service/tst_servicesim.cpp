@@ -99,14 +99,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Text(normal, "line_power"), QString("250 Watt"), Wait);
         QCOMPARE(Text(normal, "line_motorT"), QString());
 
-        if (isNew) {
-            QCOMPARE(Text(normal, "line_systemversion"), QString("R48V/2403"));
-            QCOMPARE(Text(normal, "line_hmiSerial"), QString("A1B2C3D4"));
-        } else {
-            // The old adapter passes on neither the system version nor the display's answers.
-            QCOMPARE(Text(normal, "line_systemversion"), QString());
-            QCOMPARE(Text(normal, "line_hmiSerial"), QString());
-        }
+        // Both adapters pass on the system version; the old one none of the display's answers.
+        QTRY_COMPARE_WITH_TIMEOUT(Text(normal, "line_systemversion"), QString("R48V/2403"), Wait);
+        QCOMPARE(Text(normal, "line_hmiSerial"), isNew ? QString("A1B2C3D4") : QString());
 
         page.LeavePage();
         QTRY_COMPARE_WITH_TIMEOUT(rig.Units().filter(" 1").size(), 0, Wait);
