@@ -226,6 +226,8 @@ void MainWindow::Init()
 
 void MainWindow::ConnectionClicked(bool)
 {
+    // Another bike may be behind the adapter now: its generation is unknown until it answers.
+    ControllerGenerationR = false;
     dongle->ConnectProtocal(1, this);
     dongle->Connect(true);
     animationContent->ResetToFirst();

@@ -59,9 +59,6 @@ const QVector<OldDifference> &OldAdapterDifferences()
         {0x1A7, R},
         {0x201, U | B},    // both, every time; the pending flag is not used
         {0x15F, B | A},    // whatever the data length
-        // The version answer: the pages decode the motor parameters by it and show the system
-        // version. The update page's probe is left to run out, as its old-adapter runs expect.
-        {0x10F, B | A | S},
     };
     return rows;
 }

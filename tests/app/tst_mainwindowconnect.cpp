@@ -95,7 +95,10 @@ private slots:
         MainWindow w;
         QVERIFY(waitForConnectOffered(w));
 
+        // A generation learnt from the bike before does not carry over to this connection.
+        ControllerGenerationR = true;
         action(w, "actionConnect")->trigger();
+        QVERIFY(!ControllerGenerationR);
         QTRY_VERIFY(action(w, "actionDisconnect")->isEnabled());
         QVERIFY(!action(w, "actionConnect")->isEnabled());
         QVERIFY(w.IsConnected());

@@ -69,8 +69,8 @@ private slots:
         QTest::newRow("15F whatever the length") << can(0x15F) << false << QStringList{to("B", 0x15F), to("A", 0x15F)} << QStringList{};
         // The version answer: the settings pages decode the motor parameters by it, the service page
         // shows it; the update page's probe runs out.
-        QTest::newRow("10F settings and service pages") << can(0x10F) << false
-                                                        << QStringList{to("S", 0x10F), to("B", 0x10F), to("A", 0x10F)}
+        QTest::newRow("10F settings, update and service pages") << can(0x10F) << false
+                                                                << QStringList{to("S", 0x10F), to("U", 0x10F), to("B", 0x10F), to("A", 0x10F)}
                                                         << QStringList{};
         QTest::newRow("159 not routed") << can(0x159) << false << QStringList{} << QStringList{};
         QTest::newRow("175 not routed") << can(0x175) << false << QStringList{} << QStringList{};

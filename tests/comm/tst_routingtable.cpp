@@ -54,7 +54,7 @@ FFFFFFFF                                    | -     | -     | F  | -
 // rows otherwise ("-": not routed at all).
 const char *const oldAdapterDifferences = R"(
 159 - 175 - 190 - 191 - 196 - 197 - 198 - 295 - 296 - 297 - 29C - 302 - FFFFFFFF -
-301 U  1A1 R  1A7 R  201 UB  15F BA  10F BAS
+301 U  1A1 R  1A7 R  201 UB  15F BA
 )";
 
 struct Row {

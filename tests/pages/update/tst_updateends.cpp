@@ -72,8 +72,7 @@ Kind kindOfRow(int row)
     case 3:
         return {Generation::New, "DisplayRadio", "hmi.dp_bin", Image(100), 0x78, "Display Update error", newChunk<0x77>};
     case 4:
-        // The old adapter routes no probe answer: a layout of the other generation.
-        return {Generation::Old, "MCURadio", "motor.m2_bin", Image(30000, 29992), 0x08, "MCU Update error", adapterChunk};
+        return {Generation::Old, "MCURadio", "motor.m2_bin", Image(40960, 40936), 0x08, "MCU Update error", adapterChunk};
     default:
         return battery(Generation::Old);
     }

@@ -183,11 +183,13 @@ private slots:
     void rawOld_data()
     {
         QTest::addColumn<Pair>("pair");
-        const QByteArray controller = Image(30000, 29992);
+        // The old adapter routes the probe answer too: the demo controller's generation-R layout.
+        const QByteArray controller = Image(40960, 40936);
         QTest::newRow("0 motor controller") << Pair{{}, "MCURadio", "motor.m2_bin", controller, controller};
         const QByteArray pack = Image(1003);
         QTest::newRow("1 battery") << Pair{{}, "BMSRadio", "pack.bms_bin", pack, pack + QByteArray(5, '\0')};
-        QTest::newRow("3 BLE module") << Pair{{}, "BLERadio", "ble.m2_bin", controller, controller};
+        const QByteArray ble = Image(40960, 40952);
+        QTest::newRow("3 BLE module") << Pair{{}, "BLERadio", "ble.m2_bin", ble, ble};
         const QByteArray hmi = Image(100);
         QTest::newRow("4 display") << Pair{{}, "DisplayRadio", "hmi.dp_bin", hmi, hmi + QByteArray(4, '\0')};
         const QByteArray other = Image(64);
