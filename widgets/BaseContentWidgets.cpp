@@ -3,6 +3,7 @@
 #include "CommandSettings.h"
 #include "Globals.h"
 #include "LineEditLimit.h"
+#include "PacedSender.h"
 #include "Seams.h"
 
 #include <QLineEdit>
@@ -25,21 +26,43 @@ BaseContentWidgets::~BaseContentWidgets() = default;
 
 void BaseContentWidgets::SendCommand(QString name, QByteArray param, bool reconnect)
 {
-    if (BravikMode && !name.contains(QLatin1String("BRAVIK"), Qt::CaseSensitive))
-        name.append(QLatin1String("-BRAVIK"));
-    SendCommandAsNamed(name, param, reconnect);
+    SendPaced(std::move(name), std::move(param), PacedSender::NoGap, reconnect);
 }
 
-void BaseContentWidgets::SendCommandAsNamed(const QString &name, const QByteArray &param, bool reconnect)
+void BaseContentWidgets::SendPaced(QString name, QByteArray param, int gapMs, bool reconnect)
 {
-    if (reconnect && !param.isEmpty()) {
-        emit PostReConnectWithDongle(name, param);
-        return;
-    }
-    if (param.isEmpty())
-        emit PostWriteWithStr(name);
-    else
-        emit PostWriteWithStrOneParam(name, param);
+    if (BravikMode && !name.contains(QLatin1String("BRAVIK"), Qt::CaseSensitive))
+        name.append(QLatin1String("-BRAVIK"));
+    SendCommandAsNamed(name, param, reconnect, gapMs);
+}
+
+void BaseContentWidgets::SendCommandAsNamed(const QString &name, const QByteArray &param, bool reconnect, int gapMs)
+{
+    PacedSender::Instance().Queue(
+        this,
+        [this, name, param, reconnect] {
+            if (reconnect && !param.isEmpty())
+                emit PostReConnectWithDongle(name, param);
+            else if (param.isEmpty())
+                emit PostWriteWithStr(name);
+            else
+                emit PostWriteWithStrOneParam(name, param);
+        },
+        gapMs);
+}
+
+void BaseContentWidgets::WaitPaced(int ms) { PacedSender::Instance().Queue(this, {}, ms); }
+
+void BaseContentWidgets::AfterPaced(std::function<void()> act)
+{
+    PacedSender::Instance().Queue(this, std::move(act), PacedSender::NoGap);
+}
+
+void BaseContentWidgets::CancelPaced() { PacedSender::Instance().Cancel(this); }
+
+bool BaseContentWidgets::HoldReply(std::function<void()> replay)
+{
+    return PacedSender::Instance().Hold(this, std::move(replay));
 }
 
 QString BaseContentWidgets::GetName() const { return name; }

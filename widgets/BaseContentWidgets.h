@@ -8,9 +8,12 @@
 // ConfigHandOver (where GetConfigData hands in a section of the file being saved), so a page links
 // nothing of the shell. GetConfigData's text is unused; callers pass an empty one.
 
+#include "PacedSender.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class BaseDongle;
 class ConfigHandOver;
@@ -25,12 +28,30 @@ public:
     explicit BaseContentWidgets(QWidget *parent = nullptr);
     ~BaseContentWidgets() override;
 
-    // Appends "-BRAVIK" in the second-controller mode unless the name holds "BRAVIK"; then emits
-    // PostReConnectWithDongle (reconnect and a parameter), PostWriteWithStrOneParam (a parameter)
-    // or PostWriteWithStr (no parameter). Never pauses.
+    // The gap the device needs after most commands.
+    static constexpr int CommandGapMs = 10;
+
+    // Appends "-BRAVIK" in the second-controller mode unless the name holds "BRAVIK"; then, at its
+    // turn in the paced sender (PacedSender.h), emits PostReConnectWithDongle (reconnect and a
+    // parameter), PostWriteWithStrOneParam (a parameter) or PostWriteWithStr (no parameter). The
+    // mode counts as it is now. Never waits: while the sender is idle the command goes out before
+    // this returns, otherwise behind what is queued.
     void SendCommand(QString name, QByteArray param = QByteArray(), bool reconnect = false);
+    // The same, followed by a gap of gapMs before the next command of anyone.
+    void SendPaced(QString name, QByteArray param = QByteArray(), int gapMs = CommandGapMs, bool reconnect = false);
     // The same without the second-controller suffix: the command goes out under the name given.
-    void SendCommandAsNamed(const QString &name, const QByteArray &param = QByteArray(), bool reconnect = false);
+    void SendCommandAsNamed(const QString &name, const QByteArray &param = QByteArray(), bool reconnect = false,
+                            int gapMs = PacedSender::NoGap);
+    // A wait of ms in the paced sender, as after a command.
+    void WaitPaced(int ms);
+    // Runs act at its turn in the paced sender: after everything queued before it, gaps included.
+    // A step of a sequence that waits inside (the next command after a second); dropped by CancelPaced.
+    void AfterPaced(std::function<void()> act);
+    // Drops what this page still has queued (its reset, the end of the connection).
+    void CancelPaced();
+    // A reply that arrives while the paced sender is still sending: kept and replayed later, in
+    // arrival order (PacedSender::Hold). True when kept; the reply slot returns then.
+    bool HoldReply(std::function<void()> replay);
 
     QString GetName() const;
     BaseDongle *GetDongle() const { return dongle; }

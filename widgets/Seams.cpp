@@ -71,6 +71,14 @@ void Pause(int ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
+bool GapReplaced(int ms)
+{
+    if (!pauseFn())
+        return false;
+    pauseFn()(ms);
+    return true;
+}
+
 void SetPauseFunction(PauseFunction fn) { pauseFn() = std::move(fn); }
 
 QAbstractButton *RunMessageBox(QMessageBox &box)

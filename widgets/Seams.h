@@ -1,7 +1,7 @@
 #pragma once
-// Seams for the pages: the short pauses of the GUI thread, modal message boxes, file dialogs, the
-// warning sound and the handing of a URL to the desktop all go through these functions, which tests
-// can replace. With nothing replaced they behave as the program needs (QThread::msleep,
+// Seams for the pages: the gaps between commands, modal message boxes, file dialogs, the warning
+// sound and the handing of a URL to the desktop all go through these functions, which tests can
+// replace. With nothing replaced they behave as the program needs (a timer in the paced sender,
 // QMessageBox::exec, QFileDialog, QSound::play, QDesktopServices::openUrl).
 //
 // GUI thread only. Each Set... with an empty function restores the default; ResetAll restores all.
@@ -17,10 +17,15 @@ class QWidget;
 namespace Seams {
 
 // --- pause ---------------------------------------------------------------------------------------
-// The sleeps between commands (mostly 10 ms). Default: QThread::msleep.
-void Pause(int ms);
+// The gaps the paced sender (PacedSender.h) waits between commands (mostly 10 ms). Replaced, each
+// gap is reported to the function and none is waited: a sequence then goes out at once, in the
+// call that queued it. Default: the sender waits each gap on a timer.
 using PauseFunction = std::function<void(int ms)>;
 void SetPauseFunction(PauseFunction fn);
+// True when the gap is replaced (it was reported to the function): the sender waits none.
+bool GapReplaced(int ms);
+// The old sleep of the GUI thread, on its way out: callers move to the paced sender.
+void Pause(int ms);
 
 // --- message boxes -----------------------------------------------------------------------------
 // Runs a fully built box modally and returns the button that closed it (null when none did).

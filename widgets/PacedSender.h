@@ -1,0 +1,83 @@
+#pragma once
+// The one paced sender of the program. The device takes commands one by one, with a gap after
+// each (10 ms after most, longer after some); pages, the main window and its dialogs hand their
+// commands here as steps instead of sleeping on the GUI thread. A step's action runs at its turn
+// (it emits the command, or carries a sequence on), then the sender waits the step's gap on a
+// timer, so the window keeps drawing.
+//
+// Order: steps run in the order they were queued, whoever queued them. A sequence handed over
+// while another runs waits behind it: a second "Read all", a group's Write or a direct command
+// during a "Read all" goes out after it, never in between. A page change lets a running sequence
+// finish (its commands were given); a reset of the page or the end of the connection drops what
+// is still to come (Cancel).
+//
+// Replies: while the sender has a step to run or a gap to wait, replies to the pages and the
+// window are kept (Hold) and handed on in arrival order once it is idle, so that a reply is
+// handled only after the sequence that asked for it has gone out, as when the window paused
+// between commands. A handler that queues new steps makes the sender busy again; the replies still
+// kept wait for that too.
+//
+// A step with a gap of 0 lets the next one run at once. Tests replace the gaps through the pause
+// seam (Seams::SetPauseFunction): each gap is reported to it and none is waited. GUI thread only.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QTimer;
+
+class PacedSender : public QObject
+{
+    Q_OBJECT
+public:
+    static PacedSender &Instance();
+
+    // The gap of a step that is followed by none (the next step runs at once, and the pause seam
+    // is not told).
+    static constexpr int NoGap = -1;
+
+    // Queues a step of owner: act runs at its turn (skipped once owner is gone), then the sender
+    // waits gapMs. An empty act is a wait alone. Queued while the sender is idle, the step runs
+    // before this returns.
+    void Queue(QObject *owner, std::function<void()> act, int gapMs);
+    // The steps of owner still to come are dropped; a gap being waited stays (its command went out).
+    void Cancel(const QObject *owner);
+    // Every step still to come is dropped (the connection ended).
+    void CancelAll();
+    // Something to run or a gap to wait.
+    bool Busy() const;
+    // Whether owner has a step still to come.
+    bool HasSteps(const QObject *owner) const;
+
+    // A reply for receiver that arrives while the sender is busy: kept and handed on by replay, in
+    // arrival order, once the sender is idle. False (nothing kept) when it is idle: the caller
+    // handles the reply at once.
+    bool Hold(QObject *receiver, std::function<void()> replay);
+
+signals:
+    // The last gap has passed and every kept reply has been handed on.
+    void PostIdle();
+
+private:
+    PacedSender();
+    void Run();
+    void GapOver();
+    void HandOnReplies();
+
+    struct Step {
+        QPointer<QObject> owner;
+        std::function<void()> act;
+        int gapMs;
+    };
+    struct Reply {
+        QPointer<QObject> receiver;
+        std::function<void()> replay;
+    };
+    QList<Step> steps;
+    QList<Reply> replies;
+    QTimer *gap;
+    bool running = false;     // Run is on the stack: steps queued meanwhile are taken by it
+    bool handingOn = false;   // HandOnReplies is on the stack
+    bool replaying = false;   // a kept reply is being handed on
+};
