@@ -1,5 +1,7 @@
 #include "Globals.h"
 
+#include "ByteHelpers.h"
+
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -123,6 +125,6 @@ void ResetProcessValues()
     UpdatePageReplyPending = false;
     PermissionLevel = 1;
     ProductName = QStringLiteral("Torvane");
-    DebugLogLevel = -1;
+    SetDebugLogLevel(-1);
     ControllerGenerationR = false;
 }

@@ -11,7 +11,6 @@
 #include "ServiceTables.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,7 +234,7 @@ void InnerServiceNormal::ShowMotorSerialSecond(const QByteArray &d, bool)
     ShowMotorSerial();
 }
 
-void InnerServiceNormal::FaultSerialDebugReply(const QByteArray &, bool) { qDebug() << "BMS Serial"; }
+void InnerServiceNormal::FaultSerialDebugReply(const QByteArray &, bool) { WriteDebugLog(1, QStringLiteral("BMS Serial")); }
 
 void InnerServiceNormal::ShowBatterySerialAndProduction(const QByteArray &d, bool)
 {
