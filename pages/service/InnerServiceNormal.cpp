@@ -2,6 +2,7 @@
 
 #include "BaseUnitConvert.h"
 #include "ByteHelpers.h"
+#include "FieldFit.h"
 #include "Frames.h"
 #include "Globals.h"
 #include "InnerServiceForm.h"
@@ -50,6 +51,9 @@ InnerServiceNormal::InnerServiceNormal(const Variant &v, Ui::InnerServiceForm *f
     , variant(v)
 {
     ui->setupUi(this);
+    // Every field grows to the widest value written into it: a serial number is never cut.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        FieldFit::Follow(field);
     unitConverter = new BaseUnitConvert(this);
     name = variant.pageName;
     currentAssistLevel = QByteArray(1, '\0');
