@@ -2,6 +2,7 @@
 #include "ui_UnitAssistance.h"
 
 #include "AssistanceChartView.h"
+#include "ChartFrame.h"
 #include "CommandSettings.h"
 #include "GuardedPayload.h"
 #include "InstallSettings.h"
@@ -72,6 +73,8 @@ UnitAssistance::UnitAssistance(QWidget *parent)
     , ui(new Ui::UnitAssistance)
 {
     ui->setupUi(this);
+    // The form sets the axis captions beside the chart; a white frame takes them in.
+    ChartFrame::Behind(ui->widget_2, {ui->y_label, ui->x_label});
 }
 
 UnitAssistance::~UnitAssistance() { delete ui; }
