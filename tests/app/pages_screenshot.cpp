@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     const bool dual = argc > 4 && QByteArray(argv[4]) == "dual";
     const sim::Generation generation = old ? sim::Generation::Old : sim::Generation::New;
 
-    apptest::ProgramBench b;
+    testsupport::ProgramBench b;
     if (!b.Build(generation, size, dual ? QList<int>{OptionsFile::DualControl, OptionsFile::DualBms} : QList<int>{})
         || !b.Connect()) {
         qWarning("no connection to the simulator");

@@ -142,7 +142,7 @@ class TestPagesReadable : public QObject
     void check(const QSize &size)
     {
         QFETCH(bool, dual);
-        apptest::ProgramBench b;
+        testsupport::ProgramBench b;
         QVERIFY(b.Build(sim::Generation::New, size, dual ? QList<int>{OptionsFile::DualControl, OptionsFile::DualBms} : QList<int>{}));
         QVERIFY(b.Connect());
         b.Action("actionRead_all")->trigger();

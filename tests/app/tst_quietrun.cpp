@@ -57,7 +57,7 @@ class TestQuietRun : public QObject
 
     // A session through every page: connect, "Read all", the pages in turn (the service page with
     // every live value logged), the battery's fault log exported, a battery update, disconnect.
-    static void Session(apptest::ProgramBench &b)
+    static void Session(testsupport::ProgramBench &b)
     {
         QVERIFY(b.Connect());
         b.Action("actionRead_all")->trigger();
@@ -137,7 +137,7 @@ private slots:
 
     void sessionIsQuiet()
     {
-        apptest::ProgramBench b;
+        testsupport::ProgramBench b;
         const QtMessageHandler previous = qInstallMessageHandler(Record);
         const bool built = b.Build(sim::Generation::New, QSize(1600, 1000));
         if (built)
@@ -151,7 +151,7 @@ private slots:
     void debugLevelShowsTheLines()
     {
         SetDebugLogLevel(1);
-        apptest::ProgramBench b;
+        testsupport::ProgramBench b;
         const QtMessageHandler previous = qInstallMessageHandler(Record);
         const bool connected = b.Build(sim::Generation::New, QSize(1600, 1000)) && b.Connect();
         if (connected) {

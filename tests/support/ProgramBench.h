@@ -1,9 +1,9 @@
 #pragma once
-// The whole program as a technician meets it after ./run.sh: the main window at user level 0 (all
-// five pages) connected to the simulated demo bike through the real serial-port code, with the
-// installation's made-up values, a key pair for encrypted images and the stored connection
-// settings. Message boxes are recorded, not shown. Shared by the whole-program tests of app/ and the
-// page screenshot tool.
+// The whole program as a technician meets it after ./run.sh: the main window connected to the
+// simulated demo bike through the real serial-port code, with the test installation's made-up
+// values at a user level (0: all five pages, as run.sh's demo file), a key pair for encrypted images
+// and the stored connection settings. Message boxes are recorded, not shown. Header only: a test
+// that includes it links the program's shell (torvane_shell).
 
 #include "AnimationContent.h"
 #include "AnimationTitle.h"
@@ -26,7 +26,7 @@
 
 #include <memory>
 
-namespace apptest {
+namespace testsupport {
 
 class ProgramBench
 {
@@ -36,9 +36,9 @@ public:
     std::unique_ptr<MainWindow> w;
     testsupport::BoxRecorder boxes;
 
-    // The simulator, the installation and the options file (hidden option flags), then the window
-    // at a size ("min": its minimum).
-    bool Build(sim::Generation generation, const QSize &size, const QList<int> &flags = {})
+    // The simulator, the installation at the user level and the options file (hidden option flags),
+    // then the window at a size (an invalid size: its minimum).
+    bool Build(sim::Generation generation, const QSize &size, const QList<int> &flags = {}, int level = 0)
     {
         f = std::make_unique<testsupport::SimFixture>(generation, testsupport::SimFixture::DemoScenarioPath());
         if (!f->ok()) {
@@ -46,7 +46,7 @@ public:
             return false;
         }
         const QString ini = wd.filePath(QStringLiteral("torvane.ini"));
-        if (!testsupport::LoadSettings(ini, testsupport::Installation(0, f->portName())) || !testsupport::WriteKeyPair(ini)
+        if (!testsupport::LoadSettings(ini, testsupport::Installation(level, f->portName())) || !testsupport::WriteKeyPair(ini)
             || !SaveSerialSetting(testsupport::SettingsFor(f->portName())))
             return false;
         if (!flags.isEmpty()) {
@@ -63,6 +63,8 @@ public:
     }
 
     QAction *Action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
+    bool Connected() const { return Action("actionDisconnect")->isEnabled(); }
+    bool Disconnected() const { return Action("actionConnect")->isEnabled() && !Connected(); }
 
     // Connect from the toolbar and wait until the adapter's generation is known.
     bool Connect()
@@ -72,8 +74,7 @@ public:
         Action("actionConnect")->trigger();
         const QString wanted = f->sim().generation() == sim::Generation::New ? QStringLiteral("New Dongle")
                                                                                : QStringLiteral("Old Dongle");
-        if (!QTest::qWaitFor([&] { return Action("actionDisconnect")->isEnabled() && w->GetDongle()->GetProtocalName() == wanted; },
-                             8000))
+        if (!QTest::qWaitFor([&] { return Connected() && w->GetDongle()->GetProtocalName() == wanted; }, 8000))
             return false;
         FinishAnimations();
         return true;
@@ -107,4 +108,4 @@ public:
     }
 };
 
-} // namespace apptest
+} // namespace testsupport
