@@ -21,7 +21,8 @@
 #   TORVANE_SIM_SCENARIO=FILE             the bike (default tools/sim/scenarios/demo.json)
 #   TORVANE_SIM_ARGS="--drop-every 5"     further torvane-sim options (tools/sim/README.md)
 # The simulator offers a firmware-transfer target for every update kind the demo bike has, and a
-# demo RSA key pair for ".m2_bin" images is made in build/run/demo-keys/ the first time.
+# demo RSA key pair for ".m2_bin" images is made in build/run/demo-keys/ the first time; every start
+# writes a demo firmware image for each of those kinds into build/run/demo-images/ (README).
 #
 # The program runs in build/run/ (its working-directory files such as serial.dat and
 # WindowsDing.wav are there). serial.dat, the stored connection settings, names the port Connect
@@ -188,6 +189,10 @@ else
   # module, display and, on the new adapter, the extension battery.
   transfers=(--transfer 0 --transfer 1 --transfer 2 --transfer 3)
   [ "$generation" = new ] && transfers+=(--transfer 4 --transfer 13)
+  # A demo firmware image for each of these kinds, made for this bike and key pair.
+  "$build/tools/demoimages/torvane-demo-images" --out "$run/demo-images" --generation "$generation" \
+    --scenario "$scenario" --public-key "$keys/firmware_public.pem" --private-key "$keys/firmware_private.pem" \
+    "${transfers[@]}" || echo "run.sh: not every demo firmware image could be made" >&2
   # shellcheck disable=SC2086  # TORVANE_SIM_ARGS is a list of options
   "$build/tools/sim/torvane-sim" --generation "$generation" --link "$port" --scenario "$scenario" \
     --installation "$ini" --capture "$run/sim-capture.txt" "${transfers[@]}" ${TORVANE_SIM_ARGS:-} &

@@ -1,6 +1,7 @@
 // The entry function: high-DPI set-up, the application, the splash and the main window
 // with their fade sequence, then the event loop.
 
+#include "ByteHelpers.h"
 #include "Globals.h"
 #include "InstallSettings.h"
 #include "Startup.h"
@@ -15,7 +16,7 @@ int main(int argc, char *argv[])
 
     // The installation's values (user level, access codes, extra ports) before anything reads them.
     InstallSettings::Instance().Load(InstallSettings::DefaultPath());
-    DebugLogLevel = InstallSettings::Instance().DebugLevel();
+    SetDebugLogLevel(InstallSettings::Instance().DebugLevel());
 
     int result = 0;
     {

@@ -17,6 +17,7 @@
 // user-level-0 file (all five pages) made in a temporary folder unless --ini names one.
 // --child is the measured process. Figures only; nothing is asserted.
 
+#include "ByteHelpers.h"
 #include "Globals.h"
 #include "InstallSettings.h"
 #include "MainWindow.h"
@@ -173,7 +174,7 @@ int runChild(int argc, char *argv[])
     mark("application");
     Startup::AddPluginFolders();
     InstallSettings::Instance().Load(InstallSettings::DefaultPath());
-    DebugLogLevel = InstallSettings::Instance().DebugLevel();
+    SetDebugLogLevel(InstallSettings::Instance().DebugLevel());
     mark("settings");
 
     PageClock pages;

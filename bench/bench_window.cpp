@@ -22,6 +22,7 @@
 #include "AnimationContent.h"
 #include "AnimationTitle.h"
 #include "Dongle.h"
+#include "ByteHelpers.h"
 #include "Globals.h"
 #include "InstallSettings.h"
 #include "MainWindow.h"
@@ -344,7 +345,7 @@ public:
         if (!SaveSerialSetting(testsupport::SettingsFor(link)))
             return fail("cannot store the connection settings");
         InstallSettings::Instance().Load(ini);
-        DebugLogLevel = InstallSettings::Instance().DebugLevel();
+        SetDebugLogLevel(InstallSettings::Instance().DebugLevel());
 
         sequence = std::make_unique<StartupSequence>();
         sequence->Start();

@@ -7,7 +7,6 @@
 #include "SerialSettings.h"
 #include "WriteByteUnit.h"
 
-#include <QDebug>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -162,7 +161,7 @@ void BaseProtocal::AppendByteUnit(QString n, BaseContentWidgets *widget, int int
 void BaseProtocal::StartByteUnit(QString n, BaseContentWidgets *widget)
 {
     if (WriteByteUnit *unit = FindUnit(n, widget)) {
-        qDebug().noquote() << unit->GetName();
+        WriteDebugLog(1, unit->GetName());
         unit->Start();
     }
 }

@@ -131,18 +131,26 @@ QByteArray FindChecksumPadWord(const QByteArray &image, int mode)
     return out;
 }
 
+Q_LOGGING_CATEGORY(DebugLogCategory, "torvane.debug", QtInfoMsg)
+
+void SetDebugLogLevel(int level)
+{
+    DebugLogLevel = level;
+    // The rule leaves the environment's QT_LOGGING_RULES the last word, as Qt orders them.
+    QLoggingCategory::setFilterRules(level >= 0 ? QStringLiteral("torvane.debug.debug=true") : QString());
+}
+
 bool DebugLogWanted(int level)
 {
     const int threshold = DebugLogLevel;
-    if (threshold == 0)
-        return true;
-    return threshold >= 1 && level >= threshold;
+    const bool levelAllows = threshold == 0 || (threshold >= 1 && level >= threshold);
+    return levelAllows && DebugLogCategory().isDebugEnabled();
 }
 
 void WriteDebugLog(int level, const QString &text)
 {
     if (DebugLogWanted(level))
-        qDebug().noquote() << text;
+        qCDebug(DebugLogCategory).noquote() << text;
 }
 
 bool IsSecretIdentifier(quint32 id)

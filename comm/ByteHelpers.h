@@ -2,6 +2,7 @@
 // Small pure helpers shared by the wire layer and several pages.
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 
 QByteArray CalculateSum8(const QByteArray &data);
@@ -21,10 +22,17 @@ QByteArray FindChecksumPadWord(const QByteArray &image, int mode);
 // is not finite gives 0; one beyond the 64-bit range is held at its end.
 qint64 ScaledToInteger(double value, double scale);
 
-// Writes text as one debug line when DebugLogLevel allows the given level.
+// The program's debug lines go to the logging category "torvane.debug", whose debug messages are
+// off until SetDebugLogLevel turns them on: a normal run prints nothing.
+Q_DECLARE_LOGGING_CATEGORY(DebugLogCategory)
+// Sets DebugLogLevel (the installation's "app/debug_level": -1 silent, 0 everything, N >= 1 lines
+// of level N and above) and turns the category's debug messages on for any level from 0 up.
+void SetDebugLogLevel(int level);
+// Writes text as one debug line of the category when DebugLogLevel allows the given level.
 void WriteDebugLog(int level, const QString &text);
-// True when DebugLogLevel allows the given level. Callers whose text costs something to make (a
-// frame's trace line, on every frame of a transfer) ask first and make it only then.
+// True when DebugLogLevel allows the given level and the category is on. Callers whose text costs
+// something to make (a frame's trace line, on every frame of a transfer) ask first and make it only
+// then.
 bool DebugLogWanted(int level);
 
 // The trace line for a frame: prefix plus the spaced hex of the frame. The data bytes (and the

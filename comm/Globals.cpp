@@ -1,5 +1,7 @@
 #include "Globals.h"
 
+#include "ByteHelpers.h"
+
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -125,6 +127,6 @@ void ResetProcessValues()
     UpdateRunNumber = 0;
     PermissionLevel = 1;
     ProductName = QStringLiteral("Torvane");
-    DebugLogLevel = -1;
+    SetDebugLogLevel(-1);
     ControllerGenerationR = false;
 }

@@ -68,7 +68,7 @@ extern std::atomic<quint32> UpdateRunNumber;
 // --- GUI-thread values, set at start-up ----------------------------------------------------------
 extern int PermissionLevel;
 extern QString ProductName;
-extern int DebugLogLevel;
+extern int DebugLogLevel;   // written through SetDebugLogLevel (ByteHelpers.h)
 extern bool ControllerGenerationR;
 
 // The edition: the second "_"-separated part of ProductName (empty parts kept, exact case). False

@@ -8,7 +8,6 @@
 #include "Resolve.h"
 #include "SerialSettings.h"
 
-#include <QDebug>
 #include <QSerialPort>
 #include <QThread>
 
@@ -40,7 +39,7 @@ bool Protocal20::ShiftToSecondController(QByteArray &f)
 
 void Protocal20::Initial()
 {
-    qDebug() << "Protocal20";
+    WriteDebugLog(1, QStringLiteral("Protocal20"));
     InitialWith(new Resolve20(this), new Dispatch20(this, this));
     connect(port, &QSerialPort::readyRead, this, &Protocal20::GetRecv);
 }

@@ -1,10 +1,10 @@
 #include "Protocal24.h"
 
+#include "ByteHelpers.h"
 #include "Dispatch24.h"
 #include "NamedCommand.h"
 #include "Resolve.h"
 
-#include <QDebug>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -22,7 +22,7 @@ QString Protocal24::CanBaudLabel(const QString &code)
 
 void Protocal24::Initial()
 {
-    qDebug() << "Protocal24";
+    WriteDebugLog(1, QStringLiteral("Protocal24"));
     InitialWith(new Resolve24(this), new Dispatch24(this, this));
     connect(port, &QSerialPort::readyRead, this, &Protocal24::GetRecv);
 }

@@ -1,5 +1,6 @@
 #include "Seams.h"
 
+#include <QAudioDeviceInfo>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,48 @@ SoundPlayer &soundPlayer()
 {
     static SoundPlayer fn;
     return fn;
+}
+
+// The default player. Without a sound device the tone stays silent: one line says so, once, and the
+// multimedia backend is not asked again (it complains on every try).
+bool toneSilent = false;
+bool backendFailed = false;
+QtMessageHandler handlerBeforePlay = nullptr;
+
+void sayToneSilent()
+{
+    toneSilent = true;
+    qWarning("No sound device: the confirmation tone stays silent.");
+}
+
+// Around one play: the PulseAudio backend's own complaint that it finds no sound server is taken
+// as that failure; everything else goes on to the handler before.
+void filterPlayMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("PulseAudioService:"))) {
+        backendFailed = true;
+        return;
+    }
+    if (handlerBeforePlay)
+        handlerBeforePlay(type, context, message);
+    else
+        qt_message_output(type, context, message);   // the default output
+}
+
+void playTone(const QString &path)
+{
+    if (toneSilent || !QFile::exists(path))
+        return;
+    if (QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty()) {
+        sayToneSilent();
+        return;
+    }
+    backendFailed = false;
+    handlerBeforePlay = qInstallMessageHandler(filterPlayMessages);
+    QSound::play(path);
+    qInstallMessageHandler(handlerBeforePlay);
+    if (backendFailed)
+        sayToneSilent();
 }
 
 UrlOpener &urlOpener()
@@ -137,8 +180,8 @@ void PlayWarningSound(const QString &path)
 {
     if (soundPlayer())
         soundPlayer()(path);
-    else if (QFile::exists(path))
-        QSound::play(path);
+    else
+        playTone(path);
 }
 
 void SetSoundPlayer(SoundPlayer player) { soundPlayer() = std::move(player); }

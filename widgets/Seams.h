@@ -69,7 +69,8 @@ QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &
                         const QString &filter);
 
 // --- warning sound -----------------------------------------------------------------------------
-// Plays a short sound file (default: QSound::play; a missing file plays nothing).
+// Plays a short sound file (default: QSound::play; a missing file plays nothing; without a sound
+// device nothing plays and one warning line says so, once per process).
 void PlayWarningSound(const QString &path);
 using SoundPlayer = std::function<void(const QString &path)>;
 void SetSoundPlayer(SoundPlayer player);

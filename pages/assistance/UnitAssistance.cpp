@@ -2,6 +2,7 @@
 #include "ui_UnitAssistance.h"
 
 #include "AssistanceChartView.h"
+#include "ChartFrame.h"
 #include "CommandSettings.h"
 #include "GuardedPayload.h"
 #include "InstallSettings.h"
@@ -10,6 +11,7 @@
 #include "Seams.h"
 
 #include <QCursor>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QPainter>
 #include <QPen>
@@ -35,8 +37,11 @@ const InitialPoints InitialZones[3] = {{{0, 150}, {5, 150}}, {{6, 100}, {25, 100
 const InitialPoints InitialRamps[2] = {{{5, 150}, {6, 100}}, {{25, 100}, {26, 0}}};
 const QPointF InitialHandles[2] = {{5.5, 125}, {25.5, 50}};
 constexpr int InitialAxisEnd = 30;
-constexpr int InitialXTicks = 7;
 constexpr int YTicks = 6;
+// The speed axis has a tick at every multiple of the first of these steps that leaves at most
+// MaxSpeedSteps steps up to the axis' end: 0, 5, ... 25 for 25 km/h, as the set-up's 0 to 30 shows.
+constexpr int SpeedTickSteps[] = {1, 2, 5, 10, 20, 25, 50};
+constexpr int MaxSpeedSteps = 7;
 // A drag step moves a zone by one gain unit, drawn x 10.
 constexpr int GainStep = 10;
 constexpr int PauseAfterWriteMs = 10;
@@ -68,6 +73,8 @@ UnitAssistance::UnitAssistance(QWidget *parent)
     , ui(new Ui::UnitAssistance)
 {
     ui->setupUi(this);
+    // The form sets the axis captions beside the chart; a white frame takes them in.
+    ChartFrame::Behind(ui->widget_2, {ui->y_label, ui->x_label});
 }
 
 UnitAssistance::~UnitAssistance() { delete ui; }
@@ -121,8 +128,9 @@ void UnitAssistance::InitChart(int min, int max, QString xTitle, QString yTitle,
     }
 
     axisX = new QValueAxis(chart);
-    axisX->setRange(0, InitialAxisEnd);
-    axisX->setTickCount(InitialXTicks);
+    axisX->setTickType(QValueAxis::TicksDynamic);
+    axisX->setTickAnchor(0);
+    SetAxisEnd(InitialAxisEnd);
     axisX->setLabelFormat(QStringLiteral("%i"));
     axisY = new QValueAxis(chart);
     axisY->setRange(0, yMax10); // the gains' lower bound is not the axis' start
@@ -136,6 +144,10 @@ void UnitAssistance::InitChart(int min, int max, QString xTitle, QString yTitle,
     }
     ui->x_label->setText(xTitle);
     ui->y_label->setText(yTitle);
+    beyondNote = new QGraphicsSimpleTextItem(chart);
+    beyondNote->setBrush(Qt::darkGray);
+    beyondNote->hide();
+    connect(chart, &QChart::plotAreaChanged, this, &UnitAssistance::PlaceBeyondNote);
 
     connect(zones[0], &QLineSeries::hovered, this, &UnitAssistance::hovered);
     connect(zones[0], &QLineSeries::pressed, this, &UnitAssistance::LeftPressed);
@@ -332,12 +344,10 @@ void UnitAssistance::GetSpeedLimit(double limit)
     // A limit that is no positive, finite number would fold the axis or reach a pixel as garbage.
     if (!std::isfinite(limit) || limit <= 0 || limit > NumberText::Limit)
         return;
-    axisX->setRange(0, limit);
-    const double ticks = std::trunc(limit / 5);
-    if (ticks >= 2) // the axis cannot show fewer than two ticks
-        axisX->setTickCount(static_cast<int>(ticks));
+    SetAxisEnd(limit);
     const QPointF end = zones[2]->at(1);
     zones[2]->replace(1, QPointF(limit, end.y()));
+    ShowTheCurveInsideTheAxis();
 }
 
 // ---- buttons ------------------------------------------------------------------------------------
@@ -434,6 +444,7 @@ void UnitAssistance::SetPoint1(qreal x)
     ramps[0]->replace(1, QPointF(x + 1, y2));
     zones[1]->replace(0, QPointF(x + 1, y2));
     UpdateHandle1();
+    ShowTheCurveInsideTheAxis();
 }
 
 void UnitAssistance::SetPoint2(qreal x)
@@ -445,6 +456,7 @@ void UnitAssistance::SetPoint2(qreal x)
     ramps[1]->replace(0, QPointF(x, y2));
     zones[1]->replace(1, QPointF(x, y2));
     UpdateHandle2();
+    ShowTheCurveInsideTheAxis();
 }
 
 void UnitAssistance::UpdateHandles(int zone)
@@ -478,6 +490,45 @@ void UnitAssistance::UpdateHandle2()
     if (x > zone3End)
         x = zone3End;
     handles[1]->replace(0, QPointF(x, (a.y() + b.y()) / 2));
+}
+
+void UnitAssistance::SetAxisEnd(qreal end)
+{
+    axisX->setRange(0, end);
+    int step = SpeedTickSteps[std::size(SpeedTickSteps) - 1];
+    for (int s : SpeedTickSteps)
+        if (end / s <= MaxSpeedSteps) {
+            step = s;
+            break;
+        }
+    axisX->setTickInterval(step);
+}
+
+void UnitAssistance::ShowTheCurveInsideTheAxis()
+{
+    const qreal end = axisX->max();
+    const auto inside = [end](const QLineSeries *line) { return std::min(line->at(0).x(), line->at(1).x()) < end; };
+    QStringList beyond;
+    for (int i = 0; i < 3; ++i) {
+        zones[i]->setVisible(inside(zones[i]));
+        if (!zones[i]->isVisible())
+            beyond << QString::number(i + 1);
+    }
+    for (QLineSeries *ramp : ramps)
+        ramp->setVisible(inside(ramp));
+    beyondNote->setText(beyond.isEmpty() ? QString()
+                        : beyond.size() == 1
+                            ? QStringLiteral("Zone %1 starts at or\nabove the speed limit").arg(beyond.first())
+                            : QStringLiteral("Zones %1 start at or\nabove the speed limit").arg(beyond.join(QStringLiteral(", "))));
+    beyondNote->setVisible(!beyond.isEmpty());
+    PlaceBeyondNote();
+}
+
+void UnitAssistance::PlaceBeyondNote()
+{
+    // Top right inside the plot, where the highest gain rarely lies.
+    const QRectF plot = chart->plotArea();
+    beyondNote->setPos(plot.right() - beyondNote->boundingRect().width() - 4, plot.top() + 4);
 }
 
 // ---- dragging -----------------------------------------------------------------------------------

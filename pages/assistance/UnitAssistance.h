@@ -18,6 +18,7 @@
 
 class AssistanceChartView;
 class LineEditLimit;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QPushButton;
 namespace QtCharts {
@@ -107,6 +108,13 @@ private:
     void UpdateHandle1();
     void UpdateHandle2();
     void UpdateHandles(int zone);
+    // Ticks at round speeds for the axis' end.
+    void SetAxisEnd(qreal end);
+    // A line that lies wholly at or beyond the end of the speed axis (a zone that starts above the
+    // speed limit) would show only as a stray mark on the chart's edge: it is hidden, and a note on
+    // the chart names the zones that lie beyond the limit.
+    void ShowTheCurveInsideTheAxis();
+    void PlaceBeyondNote();
 
     Ui::UnitAssistance *ui;
     QtCharts::QChart *chart = nullptr;
@@ -115,6 +123,7 @@ private:
     QtCharts::QScatterSeries *handles[2] = {nullptr, nullptr};
     QtCharts::QValueAxis *axisX = nullptr;
     QtCharts::QValueAxis *axisY = nullptr;
+    QGraphicsSimpleTextItem *beyondNote = nullptr;
     int yMin10 = 0;
     int yMax10 = 0;
 };

@@ -1,5 +1,6 @@
 #include "RidingChartSetup.h"
 
+#include <QGraphicsLayout>
 #include <QPainter>
 #include <QPen>
 
@@ -24,6 +25,9 @@ QChart *MakeChart(QChartView *view, const AxisSpec &x, const AxisSpec &y, QValue
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setMargins(QMargins(0, 0, 0, 0));
+    // The chart's own background fills the view: no band of the view's colour around it.
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
     *axisX = MakeAxis(x);
     *axisY = MakeAxis(y);
     chart->addAxis(*axisX, Qt::AlignBottom);

@@ -10,6 +10,8 @@ RidingFadeChartView::RidingFadeChartView(QWidget *parent)
     : QChartView(parent)
 {
     plot = RidingChartSetup::MakeChart(this, {0, 5, 6, true, true}, {0, 5, 5, true, true}, &axisX, &axisY);
+    // Five ticks from 0 to 5 V fall on quarters: labels of one decimal would show 1.25 as 1.3.
+    axisY->setLabelFormat(QStringLiteral("%.2f"));
     curve = new QLineSeries;
     RidingChartSetup::AddSeries(plot, curve, Qt::darkGreen, Qt::SolidLine, axisX, axisY);
     Rebuild();

@@ -2,6 +2,7 @@
 #include "ui_RidingFeelingWidget.h"
 
 #include "ByteHelpers.h"
+#include "ChartFrame.h"
 #include "CommandSettings.h"
 #include "ConfigHandOver.h"
 #include "ConfigSection.h"
@@ -61,6 +62,10 @@ RidingFeelingWidget::RidingFeelingWidget(QWidget *parent)
     , ui(new Ui::RidingFeelingWidget)
 {
     ui->setupUi(this);
+    // The form sets each chart's axis captions beside it; a white frame takes them in.
+    ChartFrame::Behind(ui->riding_diviaor_chartview, {ui->label_18, ui->label_20});
+    ChartFrame::Behind(ui->fade_main_widget, {ui->label_25, ui->label_36});
+    ChartFrame::Behind(ui->throttle_fade_ChartView, {ui->label_55, ui->label_56});
     groups = {
         {Group::Torque, ui->torqueWidget, ui->torque_write_btn, QT_TR_NOOP("Torque has error value")},
         {Group::Riding, ui->ridingsettingWidget, ui->riding_write_btn, QT_TR_NOOP("Riding has error value")},

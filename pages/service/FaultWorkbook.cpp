@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,56 @@
 #include <xlsxwriter.h>
 
 namespace {
+
+enum class CellType { Text, Number, DateTime };
+
+// The type of the cells under a header: a spreadsheet sorts, sums and filters only real numbers and
+// dates. The event type is a hexadecimal code ("08", "0A"), so it stays text.
+struct ColumnType {
+    const char *header;
+    CellType type;
+};
+const ColumnType ColumnTypes[] = {
+    {"Time", CellType::DateTime},
+    {"Type", CellType::Text},
+    {"Cell number", CellType::Number},
+};
+
+// The date-time cells' look, and room for it: a column too narrow for a date shows "#####".
+const char *const DateTimeFormat = "yyyy-mm-dd hh:mm:ss";
+const char *const DateTimeText = "yyyy-MM-dd hh:mm:ss";
+constexpr double DateTimeColumnWidth = 19.0;
+
+CellType TypeUnder(const QString &header)
+{
+    for (const ColumnType &c : ColumnTypes)
+        if (header == QLatin1String(c.header))
+            return c.type;
+    return CellType::Text;
+}
+
+// A decimal integer as the export writes one: no sign, no leading zero, no blank.
+bool ReadNumber(const QString &text, double *out)
+{
+    if (text.isEmpty() || text.size() > 15 || (text.size() > 1 && text.startsWith(QLatin1Char('0'))))
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    *out = text.toDouble();
+    return true;
+}
+
+bool ReadDateTime(const QString &text, lxw_datetime *out)
+{
+    const QDateTime t = QDateTime::fromString(text, QLatin1String(DateTimeText));
+    if (!t.isValid() || t.date().year() < 1900 || t.date().year() > 9999)
+        return false;
+    *out = {t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+            double(t.time().second())};
+    return true;
+}
+
 QString Sanitised(QString text)
 {
     for (QChar &c : text) {
@@ -60,7 +111,10 @@ bool FaultWorkbook::SaveAs(const QString &path, QString *error) const
     if (!workbook)
         return fail(QStringLiteral("cannot start a workbook"));
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
-    lxw_error written = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    lxw_format *dateTime = workbook_add_format(workbook);
+    if (dateTime)
+        format_set_num_format(dateTime, DateTimeFormat);
+    lxw_error written = sheet && dateTime ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (auto it = cells.cbegin(); written == LXW_NO_ERROR && it != cells.cend(); ++it) {
         const int row = it.key().first;
         const int column = it.key().second;
@@ -68,9 +122,23 @@ bool FaultWorkbook::SaveAs(const QString &path, QString *error) const
             written = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
             break;
         }
-        written = worksheet_write_string(sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                         it.value().toUtf8().constData(), nullptr);
+        const lxw_row_t r = lxw_row_t(row - 1);
+        const lxw_col_t c = lxw_col_t(column - 1);
+        const QString &text = it.value();
+        const CellType type = row > 1 ? TypeUnder(cells.value({1, column})) : CellType::Text;
+        double number = 0;
+        lxw_datetime when{};
+        if (type == CellType::Number && ReadNumber(text, &number))
+            written = worksheet_write_number(sheet, r, c, number, nullptr);
+        else if (type == CellType::DateTime && ReadDateTime(text, &when))
+            written = worksheet_write_datetime(sheet, r, c, &when, dateTime);
+        else
+            written = worksheet_write_string(sheet, r, c, text.toUtf8().constData(), nullptr);
     }
+    for (auto it = cells.cbegin(); written == LXW_NO_ERROR && it != cells.cend(); ++it)
+        if (it.key().first == 1 && TypeUnder(it.value()) == CellType::DateTime)
+            written = worksheet_set_column(sheet, lxw_col_t(it.key().second - 1), lxw_col_t(it.key().second - 1),
+                                           DateTimeColumnWidth, nullptr);
     // Closing writes the file; it is called on every road so the library frees the workbook.
     const lxw_error closed = workbook_close(workbook);
     if (written != LXW_NO_ERROR)

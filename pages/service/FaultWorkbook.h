@@ -3,7 +3,11 @@
 // fault-log export drives, with the same steps: a new workbook with one sheet, single cells, one
 // range of rows, save as, close. It is written with libxlsxwriter when saved.
 //
-// Rows and columns count from 1, as in the application. Cells hold text.
+// Rows and columns count from 1, as in the application. Cells are set as texts, as the export hands
+// them over; when saved, the cells under a known header of row 1 are typed the way a spreadsheet
+// user expects (ColumnTypes in the source): the time as a date-time, counts and numbers as numbers,
+// codes whose leading zeros matter as text. A text that does not read as its column's type stays
+// text, so nothing is ever lost.
 
 #include <QMap>
 #include <QPair>

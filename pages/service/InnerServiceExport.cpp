@@ -10,7 +10,6 @@
 #include "Seams.h"
 #include "ServiceDecoding.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QLineEdit>
 #include <QTimer>
@@ -51,7 +50,7 @@ void InnerServiceNormal::BatterySerialPiece(const QByteArray &d, bool)
 void InnerServiceNormal::CheckBMSFaultSNTimeout()
 {
     bmsSerialTimer->stop();
-    qDebug() << "BMS SN Timeout";
+    WriteDebugLog(1, QStringLiteral("BMS SN Timeout"));
     const int held = ui->line_batterySN->text().size();
     if (held < SerialLength)
         RequestSerialPiece(held);
@@ -81,7 +80,7 @@ void InnerServiceNormal::RequestFaultBatch(quint32 firstIndex)
     QByteArray param(8, '\0');
     for (int i = 0; i < 4; ++i)
         param[i] = char(firstIndex >> (8 * i));
-    qDebug() << ByteArrayToHexString(param, true);
+    WriteDebugLog(1, ByteArrayToHexString(param, true));
     Send(QStringLiteral("InitialRDBMSFaultCmd"), param);
     Seams::Pause(BatchPauseMs);
 }
@@ -99,7 +98,7 @@ void InnerServiceNormal::CarryFaultStep(const FaultLogRetrieval::Step &step)
 void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
 {
     const qint32 count = qint32(Frames::ReadLittleEndian32(d, 0));
-    qDebug() << "BMS Fault Num:" << count;
+    WriteDebugLog(1, QStringLiteral("BMS Fault Num: %1").arg(count));
     faultDataTimer->stop();
     const FaultLogRetrieval::Step step = faultLog.Start(count);
     switch (step.end) {
@@ -129,7 +128,11 @@ void InnerServiceNormal::FaultRecordReply(const QByteArray &d, bool)
     if (step.end == FaultLogRetrieval::End::Ignored)
         return;
     faultDataTimer->stop();
-    qDebug() << faultLog.Count() << ":" << faultLog.Records().size() << "Data:" << ByteArrayToHexString(d, true);
+    if (DebugLogWanted(1))
+        WriteDebugLog(1, QStringLiteral("%1 : %2 Data: %3")
+                             .arg(faultLog.Count())
+                             .arg(faultLog.Records().size())
+                             .arg(ByteArrayToHexString(d, true)));
     if (step.end == FaultLogRetrieval::End::Export) {
         emit PostCurrentFaultIndex(step.progress);
         emit PostCurrentFaultState(QStringLiteral("Export data!"));
@@ -151,7 +154,7 @@ void InnerServiceNormal::CheckFaultDataTimeout()
         Seams::Warning(this, QStringLiteral("Issue"), QStringLiteral("Timeout!"));
         return;
     }
-    qDebug() << "BMS Fault Time out";
+    WriteDebugLog(1, QStringLiteral("BMS Fault Time out"));
     CarryFaultStep(step);
 }
 
@@ -184,7 +187,7 @@ void InnerServiceNormal::ExportFaultLog()
     const QString folder = QDir::currentPath() + QStringLiteral("/Fault");
     const QString path = folder + QLatin1Char('/')
                          + FaultWorkbook::FileName(ui->line_batterySN->text(), ui->line_batteryProduction->text());
-    qDebug() << "Path:" << QDir::toNativeSeparators(path);
+    WriteDebugLog(1, QStringLiteral("Path: %1").arg(QDir::toNativeSeparators(path)));
 
     bool saved = QDir().mkpath(folder);
     if (saved) {
@@ -200,7 +203,7 @@ void InnerServiceNormal::ExportFaultLog()
         QString error;
         saved = book.SaveAs(path, &error);
         if (!saved)
-            qDebug() << "Export failed:" << error;
+            WriteDebugLog(1, QStringLiteral("Export failed: %1").arg(error));
         book.Close();
     }
     exportDialog->reject();

@@ -2,6 +2,7 @@
 
 #include "BaseUnitConvert.h"
 #include "ByteHelpers.h"
+#include "FieldFit.h"
 #include "Frames.h"
 #include "Globals.h"
 #include "InnerServiceForm.h"
@@ -11,7 +12,6 @@
 #include "ServiceTables.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +51,9 @@ InnerServiceNormal::InnerServiceNormal(const Variant &v, Ui::InnerServiceForm *f
     , variant(v)
 {
     ui->setupUi(this);
+    // Every field grows to the widest value written into it: a serial number is never cut.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        FieldFit::Follow(field);
     unitConverter = new BaseUnitConvert(this);
     name = variant.pageName;
     currentAssistLevel = QByteArray(1, '\0');
@@ -235,7 +238,7 @@ void InnerServiceNormal::ShowMotorSerialSecond(const QByteArray &d, bool)
     ShowMotorSerial();
 }
 
-void InnerServiceNormal::FaultSerialDebugReply(const QByteArray &, bool) { qDebug() << "BMS Serial"; }
+void InnerServiceNormal::FaultSerialDebugReply(const QByteArray &, bool) { WriteDebugLog(1, QStringLiteral("BMS Serial")); }
 
 void InnerServiceNormal::ShowBatterySerialAndProduction(const QByteArray &d, bool)
 {

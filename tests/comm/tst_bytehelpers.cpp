@@ -157,14 +157,14 @@ private slots:
     {
         QFETCH(int, threshold);
         QFETCH(bool, written);
-        DebugLogLevel = threshold;
+        SetDebugLogLevel(threshold);
         captured.clear();
         auto previous = qInstallMessageHandler(capture);
         WriteDebugLog(2, "Send: EA ");
         qInstallMessageHandler(previous);
         // Trace lines are made only when this says so: it must agree with the writer.
         const bool wanted = DebugLogWanted(2);
-        DebugLogLevel = -1;
+        SetDebugLogLevel(-1);
         QCOMPARE(captured.contains("Send: EA "), written);
         QCOMPARE(wanted, written);
     }

@@ -1,5 +1,6 @@
 #include "Dispatch20.h"
 #include "Frames.h"
+#include "ByteHelpers.h"
 #include "Globals.h"
 #include "RouterRecorder.h"
 
@@ -187,12 +188,12 @@ private slots:
         QFETCH(bool, written);
         static QStringList lines;
         lines.clear();
-        DebugLogLevel = level;
+        SetDebugLogLevel(level);
         const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { lines << m; });
         Dispatch20 router(nullptr, nullptr);
         router.GetResolve(can(0x18A));
         qInstallMessageHandler(previous);
-        DebugLogLevel = -1;
+        SetDebugLogLevel(-1);
         QCOMPARE(lines.size(), written ? 1 : 0);
         if (written)
             QVERIFY2(lines.first().startsWith("Recv: EA 11 01 00 00 00 01 8A 11 22 "), qPrintable(lines.first()));

@@ -4,6 +4,7 @@
 // names that resolve to nothing.
 
 #include "CatalogueTestSupport.h"
+#include "ByteHelpers.h"
 #include "Globals.h"
 #include "InstallSettings.h"
 #include "InvokeProtocal.h"
@@ -30,7 +31,7 @@ private slots:
     {
         loadSettings(dir, fullSettings());
         UpdateTargetKind = 0;
-        DebugLogLevel = -1;
+        SetDebugLogLevel(-1);
     }
     void cleanupTestCase()
     {
@@ -284,7 +285,7 @@ private slots:
         const QByteArray code("\x02", 1);
         QCOMPARE(BuildCommandFrame(QStringLiteral("SetBaudRate"), &code).size(), 20);
 
-        DebugLogLevel = 2;
+        SetDebugLogLevel(2);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such method InvokeProtocal::InitialTSLimt20")));
         QTest::ignoreMessage(QtDebugMsg, "Unresolved command: InitialTSLimt20(); nothing sent");
         QVERIFY(BuildCommandFrame(QStringLiteral("InitialTSLimt20")).isEmpty());

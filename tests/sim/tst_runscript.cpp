@@ -7,6 +7,7 @@
 #include "SerialSettings.h"
 #include "SimConnection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -104,6 +105,26 @@ private slots:
         QVERIFY2(f.readAll().contains("write_general=E0"), "run.sh overwrote the edited installation file");
         // The probe writes with E0 now, and the simulator checks E0: the write is taken again.
         QCOMPARE(r.report.value("wheel"), QString("2003"));
+    }
+
+    // Each start writes a demo firmware image for every kind the simulated bike takes, named after
+    // the kind, for the adapter generation of that start: the old adapter cannot carry the
+    // display's, the extension battery's or its own update, and an image left from a start with the
+    // new adapter goes.
+    void simulatorMakesTheDemoImages()
+    {
+        QTemporaryDir dir;
+        const auto images = [&] {
+            return QDir(dir.filePath("demo-images")).entryList(QDir::Files, QDir::Name);
+        };
+        Run r = runScript(dir.path(), {});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY2(!r.output.contains("not every demo firmware image"), qPrintable(r.output));
+        QCOMPARE(images(), (QStringList{"adapter.dg_bin", "battery.bms_bin", "ble.m2_bin", "display.dp_bin",
+                                        "extension-battery.bms_bin", "motor-controller.m2_bin"}));
+        r = runScript(dir.path(), {{"TORVANE_SIM_GENERATION", "old"}});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QCOMPARE(images(), (QStringList{"battery.bms_bin", "ble.m2_bin", "motor-controller.m2_bin"}));
     }
 
     // A real adapter: the user's own file (TORVANE_INI, else the one beside the program), never the

@@ -3,8 +3,10 @@
 #include "DialogScripts.h"
 #include "Seams.h"
 
+#include <QAudioDeviceInfo>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QtTest>
 
@@ -132,6 +134,26 @@ private slots:
         QCOMPARE(played, QStringList{QDir::currentPath() + "/WindowsDing.wav"});
         Seams::ResetAll();
         Seams::PlayWarningSound("/nonexistent/WindowsDing.wav"); // default: a missing file plays nothing
+    }
+
+    // Without a sound device the default player says so in one line, once, however often a
+    // confirmation asks for the tone; the multimedia backend's own complaints never show.
+    void toneWithoutSoundDeviceSaysSoOnce()
+    {
+        if (!QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty())
+            QSKIP("this machine has a sound device");
+        QTemporaryDir dir;
+        const QString wav = dir.filePath("WindowsDing.wav");
+        QFile f(wav);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("RIFF") == 4);
+        f.close();
+        static QStringList lines;
+        lines.clear();
+        const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { lines << m; });
+        for (int i = 0; i < 3; ++i)
+            Seams::PlayWarningSound(wav);
+        qInstallMessageHandler(previous);
+        QCOMPARE(lines, QStringList{"No sound device: the confirmation tone stays silent."});
     }
 
     // A report's mailto address reaches the recorder whole, and no mail program starts: the

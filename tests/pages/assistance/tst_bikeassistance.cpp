@@ -1,6 +1,7 @@
 // The Bike assistance page without a bike: answers decoded into the edits (both controllers), the
 // write payloads from the edits, the support rules, the ratio rule, the checks that refuse a write,
 // and section "B" of the configuration file.
+#include "AssistanceTables.h"
 #include "AssistanceTestSupport.h"
 #include "ConfigHandOver.h"
 #include "Globals.h"
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cmath>
 
 using namespace assisttest;
 using EditTexts = QMap<QString, QString>;
@@ -61,12 +63,104 @@ QString SectionText(BikeAssistanceWidget &page)
     return handOver.b.isEmpty() ? QString() : QString::fromUtf8(handOver.b.first());
 }
 
+
+// The write of the group an edit belongs to, as its button calls it.
+QString WriteSlotOf(const QString &edit)
+{
+    for (const AssistanceTables::ModeRow &m : AssistanceTables::Modes())
+        if (edit == QLatin1String(m.iphEdit) || edit == QLatin1String(m.speedEdit))
+            return QStringLiteral("AssistanceWriteBtnClicked");
+    if (AssistanceTables::RegenerationEdits().contains(edit))
+        return QStringLiteral("RegenWriteBtn");
+    if (AssistanceTables::RemainingEdits().contains(edit))
+        return QStringLiteral("RemainingWriteBtn");
+    return QString();
+}
+
+// The writes a group's button sends with one edit at a value: "command HEX" each.
+QStringList WritesAt(PageFixture &f, const QString &edit, const QString &text, const QString &slot)
+{
+    f.Set(edit, text);
+    f.sent.clear();
+    QMetaObject::invokeMethod(f.page.get(), qPrintable(slot), Q_ARG(bool, false));
+    return f.sent;
+}
 } // namespace
 
 class TestBikeAssistance : public QObject
 {
     Q_OBJECT
 private slots:
+    // Table-wide, from the limit table and the payload builders: where an edit lands in its group's
+    // writes is found by writing it at three values (lower limit, middle, upper limit); the value
+    // carried there grows in proportion from the lower to the upper limit, so that no limit times
+    // its scale runs past the bytes that carry it. The first value past either limit is red and its
+    // group's write sends nothing.
+    void limitsFitTheirFields_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < AssistanceTables::Limits().size(); ++i)
+            QTest::newRow(AssistanceTables::Limits().at(i).edit) << i;
+    }
+    void limitsFitTheirFields()
+    {
+        QFETCH(int, row);
+        const AssistanceTables::LimitRow &limit = AssistanceTables::Limits().at(row);
+        const QString edit = QString::fromLatin1(limit.edit);
+        const QString slot = WriteSlotOf(edit);
+        QVERIFY2(!slot.isEmpty(), "an edit with limits that no write carries");
+        const double step = limit.decimal ? std::pow(10.0, -limit.decimals) : 1.0;
+        const auto text = [&](double v) { return limit.decimal ? QString::number(v, 'f', limit.decimals) : QString::number(qRound64(v)); };
+        const double middle = limit.min + std::round((limit.max - limit.min) / 2 / step) * step;
+
+        PageFixture f;
+        f.FillValid();
+        const QList<double> values = {limit.min, middle, limit.max};
+        QList<QStringList> writes;
+        for (double v : values) {
+            writes << WritesAt(f, edit, text(v), slot);
+            QVERIFY2(!f.Edit(edit)->styleSheet().contains("255, 0, 0"), qPrintable(text(v)));
+            QCOMPARE(writes.last().size(), writes.first().size());
+        }
+        QVERIFY2(!writes.first().isEmpty(), qPrintable(f.BoxTexts().join(", ")));
+        // The bytes that change with the edit: one command, one run of bytes.
+        int command = -1;
+        int first = 8;
+        int last = -1;
+        for (int c = 0; c < writes.first().size(); ++c)
+            for (int i = 0; i < 8; ++i) {
+                const auto byteOf = [&](int w) { return writes.at(w).at(c).section(' ', 1).section(' ', i, i); };
+                if (byteOf(0) != byteOf(1) || byteOf(0) != byteOf(2)) {
+                    QVERIFY2(command < 0 || command == c, "one edit in two commands");
+                    command = c;
+                    first = std::min(first, i);
+                    last = std::max(last, i);
+                }
+            }
+        QVERIFY2(command >= 0, "the edit changes no byte of its writes");
+        QList<double> carried;
+        for (const QStringList &w : writes) {
+            const QStringList bytes = w.at(command).section(' ', 1).split(' ');
+            qint64 v = 0;
+            for (int i = last; i >= first; --i)
+                v = v << 8 | bytes.at(i).toInt(nullptr, 16);
+            carried << double(v);
+        }
+        const double expected = carried[0] + (carried[1] - carried[0]) * (limit.max - limit.min) / (middle - limit.min);
+        QVERIFY2(std::abs(carried[2] - expected) <= std::max(1.0, expected * 0.01),
+                 qPrintable(QString("%1 carries %2 in %3, where the line from %4 and %5 gives %6")
+                                .arg(text(limit.max)).arg(carried[2]).arg(writes.last().at(command).section(' ', 0, 0))
+                                .arg(carried[0]).arg(carried[1]).arg(expected)));
+
+        for (double past : {limit.max + step, limit.min - step}) {
+            f.boxes.boxes.clear();
+            const QStringList sent = WritesAt(f, edit, text(past), slot);
+            QVERIFY2(f.Edit(edit)->styleSheet().contains("255, 0, 0"), qPrintable(text(past)));
+            QCOMPARE(sent, QStringList());
+            QCOMPARE(f.boxes.Titles(), QStringList{"Error"});
+        }
+    }
+
     void cleanup()
     {
         BravikMode = false;

@@ -23,6 +23,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
+#include <QGraphicsSimpleTextItem>
 #include <QtCharts/QValueAxis>
 #include <QtTest>
 #include <cmath>
@@ -586,32 +587,83 @@ private slots:
             QVERIFY2(qobject_cast<LineEditLimit *>(edit), qPrintable(edit->objectName()));
     }
 
+    // The speed axis runs to the limit with ticks at round speeds for any limit (every 5 km/h up to
+    // 35, wider above, so that at most eight labels share the axis); a limit that is no positive
+    // number changes nothing.
     void speedLimit_data()
     {
         QTest::addColumn<double>("limit");
         QTest::addColumn<double>("axisEnd");
-        QTest::addColumn<int>("ticks");
-        QTest::newRow("25 km/h") << 25.0 << 25.0 << 5;
-        QTest::newRow("32.5 km/h") << 32.5 << 32.5 << 6;
-        QTest::newRow("8 asks for one tick") << 8.0 << 8.0 << 7;
-        QTest::newRow("0 ignored") << 0.0 << 30.0 << 7;
-        QTest::newRow("negative ignored") << -5.0 << 30.0 << 7;
-        QTest::newRow("nan ignored") << std::numeric_limits<double>::quiet_NaN() << 30.0 << 7;
-        QTest::newRow("infinity ignored") << std::numeric_limits<double>::infinity() << 30.0 << 7;
+        QTest::addColumn<QList<int>>("ticks");
+        const QList<int> byFive = {0, 5, 10, 15, 20, 25, 30};
+        QTest::newRow("25 km/h") << 25.0 << 25.0 << byFive.mid(0, 6);
+        QTest::newRow("32 km/h") << 32.0 << 32.0 << byFive;
+        QTest::newRow("32.5 km/h") << 32.5 << 32.5 << byFive;
+        QTest::newRow("45 km/h") << 45.0 << 45.0 << QList<int>{0, 10, 20, 30, 40};
+        QTest::newRow("100 km/h") << 100.0 << 100.0 << QList<int>{0, 20, 40, 60, 80, 100};
+        QTest::newRow("8 km/h") << 8.0 << 8.0 << QList<int>{0, 2, 4, 6, 8};
+        QTest::newRow("0 ignored") << 0.0 << 30.0 << byFive;
+        QTest::newRow("negative ignored") << -5.0 << 30.0 << byFive;
+        QTest::newRow("nan ignored") << std::numeric_limits<double>::quiet_NaN() << 30.0 << byFive;
+        QTest::newRow("infinity ignored") << std::numeric_limits<double>::infinity() << 30.0 << byFive;
     }
     void speedLimit()
     {
         QFETCH(double, limit);
         QFETCH(double, axisEnd);
-        QFETCH(int, ticks);
+        QFETCH(QList<int>, ticks);
         auto unit = TorqueEditor();
         SetCurve(*unit, {"5", "20", "15", "10", "5"});
         unit->GetSpeedLimit(limit);
-        QCOMPARE(AxisX(*unit)->min(), 0.0);
-        QCOMPARE(AxisX(*unit)->max(), axisEnd);
-        QCOMPARE(AxisX(*unit)->tickCount(), ticks);
+        QValueAxis *axis = AxisX(*unit);
+        QCOMPARE(axis->min(), 0.0);
+        QCOMPARE(axis->max(), axisEnd);
+        QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+        QList<int> shown;
+        for (double t = axis->tickAnchor(); t <= axis->max() + 1e-9; t += axis->tickInterval())
+            shown << int(t);
+        QCOMPARE(shown, ticks);
         QCOMPARE(PointsOf(Series(*unit, 2)), (Points{{21, 50}, {axisEnd, 50}}));
         QCOMPARE(PointsOf(Series(*unit, 0)), (Points{{0, 150}, {5, 150}})); // the points are not compared
+    }
+
+    // A zone that starts at or beyond the speed limit keeps its points but is not drawn, with the
+    // ramp that leads to it, so that no stray piece of it sits on the chart's edge; a note on the
+    // chart says which zones lie beyond the limit. Moving the point back shows them again.
+    void zonesBeyondTheLimit_data()
+    {
+        QTest::addColumn<QStringList>("curve");
+        QTest::addColumn<QList<bool>>("shown"); // zone 1..3, ramp 1..2
+        QTest::addColumn<QString>("note");      // empty: no note
+        QTest::newRow("point 2 below the limit") << QStringList{"5", "20"} << QList<bool>{true, true, true, true, true} << "";
+        QTest::newRow("point 2 one below the limit") << QStringList{"5", "24"} << QList<bool>{true, true, false, true, true}
+                                                     << "Zone 3 starts at or\nabove the speed limit";
+        QTest::newRow("point 2 at the limit") << QStringList{"5", "25"} << QList<bool>{true, true, false, true, false}
+                                              << "Zone 3 starts at or\nabove the speed limit";
+        QTest::newRow("point 1 beyond the limit") << QStringList{"30", "40"} << QList<bool>{true, false, false, false, false}
+                                                  << "Zones 2, 3 start at or\nabove the speed limit";
+    }
+    void zonesBeyondTheLimit()
+    {
+        QFETCH(QStringList, curve);
+        QFETCH(QList<bool>, shown);
+        QFETCH(QString, note);
+        auto unit = TorqueEditor();
+        unit->GetSpeedLimit(25.0);
+        SetCurve(*unit, curve + QStringList{"15", "10", "25"});
+        QList<bool> visible;
+        for (int i = 0; i < 5; ++i)
+            visible << Series(*unit, i)->isVisible();
+        QCOMPARE(visible, shown);
+        QVERIFY(Series(*unit, 5)->isVisible() && Series(*unit, 6)->isVisible()); // the handles stay to drag
+        QString text;
+        for (QGraphicsItem *item : unit->GetChartView()->chart()->childItems())
+            if (auto *t = dynamic_cast<QGraphicsSimpleTextItem *>(item); t && t->isVisible())
+                text = t->text();
+        QCOMPARE(text, note);
+        SetCurve(*unit, {"5", "20"});
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(Series(*unit, i)->isVisible());
     }
 };
 

@@ -2,10 +2,61 @@
 // (their tool tips say the same), the groups that a red or empty field blocks with their warning,
 // the installation guards that a write needs, and what a reset puts back.
 #include "BasicPageRig.h"
+#include "BasicSettingTables.h"
 #include "Globals.h"
 #include "LineEditLimit.h"
+#include "NumberText.h"
+#include "ui_BasicSettingWidget.h"
 
 #include <QtTest>
+#include <cmath>
+
+
+namespace {
+// The page's form on its own: the tables name widgets through it.
+struct Form {
+    QWidget widget;
+    Ui::BasicSettingWidget ui;
+    Form() { ui.setupUi(&widget); }
+};
+
+// A write field that carries an edit, with the button whose click sends it.
+struct Carried {
+    const BasicTables::WriteCommand *command;
+    const BasicTables::Field *field;
+    QString button;
+};
+QList<Carried> CarriedBy(const Form &f, const QLineEdit *edit)
+{
+    QList<Carried> out;
+    const auto scan = [&](const BasicTables::WriteCommand &c, const QString &button) {
+        for (const BasicTables::Field &field : c.fields)
+            if (field.edit && field.edit(f.ui) == edit)
+                out.append({&c, &field, button});
+    };
+    for (const BasicTables::GroupSpec &g : BasicTables::Groups())
+        for (const BasicTables::WriteCommand &c : BasicTables::Writes(g.group))
+            scan(c, g.write(f.ui)->objectName());
+    scan(BasicTables::OdometerWrite(), QStringLiteral("odo_write_btn"));
+    return out;
+}
+
+QString LimitText(const BasicTables::Limit &limit, double value)
+{
+    return limit.kind == BasicTables::Kind::Integer ? QString::number(qRound64(value))
+                                                    : QString::number(value, 'f', limit.decimals);
+}
+
+// What the field carries for a text: the limit times the field's scale.
+qint64 Encoded(const BasicTables::Field &field, const QString &text)
+{
+    using S = BasicTables::Source;
+    if (field.source == S::Scaled)
+        return NumberText::Scaled(text, field.scale).value_or(-1);
+    const qint64 n = NumberText::ReadInt(text).value_or(-1);
+    return field.source == S::IntegerTimes ? n * qint64(field.scale) : n;
+}
+} // namespace
 
 using basictest::PageRig;
 using basictest::ValidFill;
@@ -92,6 +143,64 @@ private slots:
             rig.edit(edit)->setText("1");
             rig.edit(edit)->setText(t);
             QVERIFY2(rig.red(edit), qPrintable(t));
+        }
+    }
+
+    // Table-wide, from the limit and write tables: each edit's limits times the scale of the write
+    // field that carries the edit fit that field; the upper limit goes out whole in it; the first
+    // value past either limit is red and its group's write sends nothing.
+    void limitsFitTheirFields_data()
+    {
+        QTest::addColumn<int>("row");
+        const Form f;
+        for (int i = 0; i < BasicTables::Limits().size(); ++i)
+            QTest::newRow(qPrintable(BasicTables::Limits().at(i).edit(f.ui)->objectName())) << i;
+    }
+    void limitsFitTheirFields()
+    {
+        QFETCH(int, row);
+        const BasicTables::Limit &limit = BasicTables::Limits().at(row);
+        const Form f;
+        const QString name = limit.edit(f.ui)->objectName();
+        const QList<Carried> carried = CarriedBy(f, limit.edit(f.ui));
+        QVERIFY2(!carried.isEmpty(), "an edit with limits that no write carries");
+        for (const Carried &c : carried)
+            for (double value : {limit.min, limit.max}) {
+                const qint64 encoded = Encoded(*c.field, LimitText(limit, value));
+                QVERIFY2(encoded >= 0 && encoded < (qint64(1) << (8 * c.field->width)),
+                         qPrintable(QString("%1 encodes as %2, beyond its %3-byte field of %4")
+                                        .arg(LimitText(limit, value)).arg(encoded).arg(c.field->width).arg(c.command->name)));
+            }
+
+        PageRig rig;
+        rig.apply(ValidFill());
+        rig.edit(name)->setText(LimitText(limit, limit.max));
+        QVERIFY2(!rig.red(name), qPrintable(rig.text(name)));
+        for (const Carried &c : carried) {
+            rig.sent.clear();
+            rig.button(c.button)->setEnabled(true);
+            rig.button(c.button)->click();
+            QString sent;
+            for (const QString &s : rig.sent)
+                if (s.section(' ', 0, 0) == QLatin1String(c.command->name))
+                    sent = s.section(' ', 1);
+            QVERIFY2(!sent.isEmpty(), qPrintable(rig.titles().join(", ")));
+            const QByteArray payload = basictest::Hex(sent.remove(' '));
+            qint64 written = 0;
+            for (int i = c.field->width - 1; i >= 0; --i)
+                written = written << 8 | quint8(payload.at(c.field->offset + i));
+            QCOMPARE(written, Encoded(*c.field, rig.text(name)));
+        }
+        const double step = limit.kind == BasicTables::Kind::Integer ? 1.0 : std::pow(10.0, -limit.decimals);
+        for (double past : {limit.max + step, limit.min - step}) {
+            rig.edit(name)->setText(LimitText(limit, past));
+            QVERIFY2(rig.red(name), qPrintable(rig.text(name)));
+            rig.sent.clear();
+            rig.boxes.boxes.clear();
+            rig.button(carried.first().button)->setEnabled(true);
+            rig.button(carried.first().button)->click();
+            QCOMPARE(rig.sent, QStringList());
+            QCOMPARE(rig.titles(), QStringList{"Error"});
         }
     }
 

@@ -65,4 +65,27 @@ struct Rig {
     }
 };
 
+// The demo bike's answers, as a full read receives them.
+inline void FillFromDemoBike(Rig &r, const char *sensors = "01 04 01 02")
+{
+    r.page.ReadAllGroups();
+    r.Reply(0x1AF, sensors);
+    r.Reply(0x1A8, "00 00 8F 02");
+    r.Reply(0x1A6, "66 0E 9A 01 52 00 99 09"); // absorbed
+    r.Reply(0x1A6, "66 0E 9A 01 52 00 99 09");
+    r.Reply(0x1A7, "00 00 00 00 0C 64");
+    r.Reply(0x1F8, "B6 03");
+    r.Reply(0x171, "14");
+    r.Reply(0x16F, "C8 00");
+    r.Reply(0x16B, "E0 2E 23 00 73 00");
+    r.Reply(0x1A2, "00 00 B8 02");
+    r.Reply(0x1A0, "70 0D 8F 02 A4 00 99 09");
+    r.Reply(0x1A1, "00 00 00 00 00 64");
+    r.Reply(0x21A, "04 29 7E 04");
+    r.Reply(0x212, "00 00 E1 02");
+    r.Reply(0x210, "70 0D 8F 02 A4 00 99 09");
+    r.Reply(0x211, "E1 02 00 00 00 64");
+    r.Reply(0x175, "08 02 E0 01 0A 14 1E");
+}
+
 } // namespace ridingtest

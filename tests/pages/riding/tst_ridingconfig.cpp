@@ -8,33 +8,11 @@
 #include <QJsonObject>
 #include <QtTest>
 
+using ridingtest::FillFromDemoBike;
 using ridingtest::HandOver;
 using ridingtest::Rig;
 
 namespace {
-// The demo bike's answers, as a full read receives them.
-void FillFromDemoBike(Rig &r, const char *sensors = "01 04 01 02")
-{
-    r.page.ReadAllGroups();
-    r.Reply(0x1AF, sensors);
-    r.Reply(0x1A8, "00 00 8F 02");
-    r.Reply(0x1A6, "66 0E 9A 01 52 00 99 09"); // absorbed
-    r.Reply(0x1A6, "66 0E 9A 01 52 00 99 09");
-    r.Reply(0x1A7, "00 00 00 00 0C 64");
-    r.Reply(0x1F8, "B6 03");
-    r.Reply(0x171, "14");
-    r.Reply(0x16F, "C8 00");
-    r.Reply(0x16B, "E0 2E 23 00 73 00");
-    r.Reply(0x1A2, "00 00 B8 02");
-    r.Reply(0x1A0, "70 0D 8F 02 A4 00 99 09");
-    r.Reply(0x1A1, "00 00 00 00 00 64");
-    r.Reply(0x21A, "04 29 7E 04");
-    r.Reply(0x212, "00 00 E1 02");
-    r.Reply(0x210, "70 0D 8F 02 A4 00 99 09");
-    r.Reply(0x211, "E1 02 00 00 00 64");
-    r.Reply(0x175, "08 02 E0 01 0A 14 1E");
-}
-
 QJsonObject SectionOf(Rig &r)
 {
     HandOver handOver;
@@ -149,6 +127,50 @@ private slots:
         b.page.EnterPage();
         QVERIFY(b.sent.isEmpty());
         QVERIFY(b.boxes.boxes.isEmpty());
+    }
+
+    // A value loaded with more decimals than its edit shows is written as the page's rule for its
+    // write says: the riding-fade write rounds to the nearest unit, every other write cuts after a
+    // tiny epsilon. The rest of the section is the demo bike's, saved from a page.
+    void loadedDecimalsAreWrittenByThePagesRule_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("write"); // the command with its payload as sent
+        QTest::addRow("fade switch rounds up") << "C2" << "Fade switch" << "1.157" << "RidingWriteClicked"
+                                               << "InitialWRRidingFade:e0 2e 23 00 74 00 00 71";
+        QTest::addRow("fade switch rounds down") << "C2" << "Fade switch" << "1.154" << "RidingWriteClicked"
+                                                 << "InitialWRRidingFade:e0 2e 23 00 73 00 00 71";
+        QTest::addRow("fade time rounds up") << "C2" << "Fade time" << "0.00355" << "RidingWriteClicked"
+                                             << "InitialWRRidingFade:e0 2e 24 00 73 00 00 71";
+        QTest::addRow("fade divisor rounds up") << "C2" << "Fade divisor" << "1.20005" << "RidingWriteClicked"
+                                                << "InitialWRRidingFade:e1 2e 23 00 73 00 00 71";
+        QTest::addRow("motor delay is cut") << "C2" << "Motor delay" << "0.2009" << "RidingWriteClicked"
+                                            << "InitialWRMotorDelay:c8 00 00 00 00 00 00 71";
+        QTest::addRow("throttle switch is cut") << "C3" << "Throttle Fade Switch" << "1.1509" << "ThrottleWriteClicked"
+                                                << "InitialWRThrottleDivisor:04 29 7e 04 00 00 00 71";
+    }
+    void loadedDecimalsAreWrittenByThePagesRule()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, slot);
+        QFETCH(QString, write);
+        Rig a;
+        FillFromDemoBike(a);
+        QJsonObject section = SectionOf(a);
+        QJsonObject o = section.value(object).toObject();
+        QVERIFY(o.contains(key));
+        o.insert(key, text);
+        section.insert(object, o);
+        Rig b;
+        b.page.SetConfigData(FileText(section));
+        b.sent.clear();
+        QVERIFY(QMetaObject::invokeMethod(&b.page, qPrintable(slot), Q_ARG(bool, false)));
+        QVERIFY2(b.Writes().contains(write), qPrintable(b.Writes().join(", ") + b.boxes.Texts().join(", ")));
     }
 
     // A page saved without a throttle loads back with C3 read-only.

@@ -4,11 +4,14 @@
 #include "RidingRig.h"
 
 #include "Globals.h"
+#include "RidingTables.h"
 
 #include <QSignalSpy>
 #include <QtCharts/QSplineSeries>
 #include <QtTest>
+#include <cmath>
 
+using ridingtest::FillFromDemoBike;
 using ridingtest::Hex;
 using ridingtest::Rig;
 
@@ -36,6 +39,43 @@ void Retype(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
+}
+
+// The write of each group, as its button calls it.
+const char *WriteSlotOf(Riding::Group group)
+{
+    switch (group) {
+    case Riding::Group::Torque: return "TorqueWriteClicked";
+    case Riding::Group::Riding: return "RidingWriteClicked";
+    case Riding::Group::Throttle: return "ThrottleWriteClicked";
+    case Riding::Group::Brake: return "BrakeLWriteClicked";
+    case Riding::Group::Voltage: break;
+    }
+    return "VoltageWriteBtnClicked";
+}
+
+// An edit's payload fields with the group and command that write them, found in the write tables.
+struct Carried {
+    Riding::Group group;
+    const Riding::WriteCommand *command;
+    const Riding::PayloadField *field;
+};
+QList<Carried> CarriedBy(Riding::EditOf edit)
+{
+    QList<Carried> out;
+    for (Riding::Group g : {Riding::Group::Torque, Riding::Group::Riding, Riding::Group::Throttle, Riding::Group::Brake,
+                            Riding::Group::Voltage})
+        for (const Riding::WriteCommand &c : Riding::GroupWrites(g))
+            for (const Riding::PayloadField &f : c.fields)
+                if (f.edit == edit)
+                    out.append({g, &c, &f});
+    return out;
+}
+
+// A limit as the edit shows it.
+QString LimitText(const Riding::LimitRow &row, double value)
+{
+    return row.decimals == Riding::IntegerLimit ? QString::number(qRound64(value)) : QString::number(value, 'f', row.decimals);
 }
 } // namespace
 
@@ -453,6 +493,65 @@ private slots:
         r.Edit("torque_filterratio_edit")->setText("inf");
         r.page.WriteTorqueGroup();
         QCOMPARE(r.Writes(), QStringList{"InitialWRTSLimit2:51 00 99 09 00 00 00 71"});
+    }
+
+    // Table-wide, from the limit and write tables: each edit's limits, encoded as the write that
+    // carries the edit encodes them, fit the payload field they are written into; the upper limit
+    // goes out whole in that field; the first value past either limit is red and its group's write
+    // sends nothing.
+    void limitsFitTheirFields_data()
+    {
+        QTest::addColumn<int>("row");
+        Rig r;
+        for (int i = 0; i < Riding::Limits().size(); ++i)
+            QTest::newRow(qPrintable((r.ui.*Riding::Limits().at(i).edit)->objectName())) << i;
+    }
+    void limitsFitTheirFields()
+    {
+        QFETCH(int, row);
+        const Riding::LimitRow &limit = Riding::Limits().at(row);
+        const QList<Carried> carried = CarriedBy(limit.edit);
+        QVERIFY2(!carried.isEmpty(), "an edit with limits that no write carries");
+        for (const Carried &c : carried)
+            for (double value : {limit.min, limit.max}) {
+                const std::optional<qint64> encoded = Riding::EncodeField(*c.field, LimitText(limit, value));
+                QVERIFY(encoded);
+                QVERIFY2(*encoded >= 0 && *encoded < (qint64(1) << (8 * c.field->width)),
+                         qPrintable(QString("%1 encodes as %2, beyond its %3-byte field of %4")
+                                        .arg(LimitText(limit, value)).arg(*encoded).arg(c.field->width).arg(c.command->command)));
+            }
+
+        Rig r;
+        FillFromDemoBike(r);
+        LineEditLimit *edit = r.ui.*limit.edit;
+        const double step = limit.decimals == Riding::IntegerLimit ? 1.0 : std::pow(10.0, -limit.decimals);
+        // Point 2 may not lie above point 1: at point 2's upper limit, point 1 stands there too.
+        if (limit.edit == &Riding::Form::voltagePoint2Edit)
+            r.ui.voltagePoint1Edit->setText(LimitText(limit, limit.max));
+        edit->setText(LimitText(limit, limit.max));
+        for (const Carried &c : carried) {
+            r.sent.clear();
+            QVERIFY(QMetaObject::invokeMethod(&r.page, WriteSlotOf(c.group), Q_ARG(bool, false)));
+            QString sent;
+            for (const QString &w : r.Writes())
+                if (w.section(':', 0, 0) == QLatin1String(c.command->command))
+                    sent = w.section(':', 1);
+            QVERIFY2(!sent.isEmpty(), qPrintable(r.boxes.Texts().join(", ")));
+            const QByteArray payload = Hex(sent.toLatin1().replace(' ', ""));
+            qint64 written = 0;
+            for (int i = c.field->width - 1; i >= 0; --i)
+                written = written << 8 | quint8(payload.at(c.field->offset + i));
+            QCOMPARE(written, *Riding::EncodeField(*c.field, edit->text()));
+        }
+        for (double past : {limit.max + step, limit.min - step}) {
+            edit->setText(LimitText(limit, past));
+            QVERIFY2(r.Red(edit->objectName()), qPrintable(edit->text()));
+            r.sent.clear();
+            r.boxes.boxes.clear();
+            QVERIFY(QMetaObject::invokeMethod(&r.page, WriteSlotOf(carried.first().group), Q_ARG(bool, false)));
+            QCOMPARE(r.Writes(), QStringList());
+            QCOMPARE(r.boxes.Titles(), QStringList{"Error"});
+        }
     }
 
     void invalidGroupSendsNothing_data()

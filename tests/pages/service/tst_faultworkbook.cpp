@@ -62,11 +62,53 @@ private slots:
         QString error;
         QVERIFY2(book.SaveAs(path, &error), qPrintable(error));
         QList<QStringList> read;
-        QVERIFY2(ReadWorkbook(path, &read, &error), qPrintable(error));
+        QList<QStringList> types;
+        QVERIFY2(ReadWorkbook(path, &read, &error, &types), qPrintable(error));
         const QList<QStringList> header{{"Time", "Type", "Cell number"}};
         QCOMPARE(read, header + rows);
+        const QStringList row{"datetime", "text", "number"};
+        QCOMPARE(types, (QList<QStringList>{{"text", "text", "text"}, row, row}));
         QCOMPARE(Entries(wd.path()), QStringList{"book.xlsx"}); // no temporary file left
         QVERIFY(QFile::permissions(path) & QFileDevice::ReadOther);
+    }
+
+    // The cells under each header are typed for a spreadsheet user: the time a date-time, the cell
+    // number a number, the event type (a hexadecimal code) text with its leading zero; a text that
+    // does not read as its column's type stays text, as does anything under another header.
+    void typesCellsByColumn_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("time") << "Time" << "2024-03-20 16:45:12" << "datetime" << "2024-03-20 16:45:12";
+        QTest::newRow("time of the epoch") << "Time" << "2000-01-01 00:00:00" << "datetime" << "2000-01-01 00:00:00";
+        QTest::newRow("time not a time") << "Time" << "2024-02-30 10:00:00" << "text" << "2024-02-30 10:00:00";
+        QTest::newRow("type with a leading zero") << "Type" << "08" << "text" << "08";
+        QTest::newRow("type of digits only") << "Type" << "12" << "text" << "12";
+        QTest::newRow("cell number") << "Cell number" << "65535" << "number" << "65535";
+        QTest::newRow("cell number zero") << "Cell number" << "0" << "number" << "0";
+        QTest::newRow("cell number with a leading zero") << "Cell number" << "007" << "text" << "007";
+        QTest::newRow("cell number not a number") << "Cell number" << "3a" << "text" << "3a";
+        QTest::newRow("another header") << "Note" << "42" << "text" << "42";
+    }
+    void typesCellsByColumn()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, text);
+        QFETCH(QString, type);
+        QFETCH(QString, readBack);
+        testsupport::TempWorkDir wd;
+        FaultWorkbook book;
+        book.SetCell(1, 1, header);
+        book.SetCell(2, 1, text);
+        QString error;
+        QVERIFY2(book.SaveAs(wd.filePath("typed.xlsx"), &error), qPrintable(error));
+        QList<QStringList> read;
+        QList<QStringList> types;
+        QVERIFY2(ReadWorkbook(wd.filePath("typed.xlsx"), &read, &error, &types), qPrintable(error));
+        QCOMPARE(types, (QList<QStringList>{{"text"}, {type}}));
+        QCOMPARE(read.value(1), QStringList{readBack});
     }
 
     // The target's name is taken by a folder: the rename fails (for any user), nothing is left

@@ -113,11 +113,16 @@ private slots:
         QCOMPARE(FaultFolder(), QStringList{file});
 
         QList<QStringList> rows;
+        QList<QStringList> types;
         QString error;
-        QVERIFY2(ReadWorkbook(b.wd.filePath("Fault/" + file), &rows, &error), qPrintable(error));
+        QVERIFY2(ReadWorkbook(b.wd.filePath("Fault/" + file), &rows, &error, &types), qPrintable(error));
         const QList<QStringList> expected = ExpectedRows(*b.f, countId, recordId);
         QCOMPARE(expected.size(), 11); // the demo battery keeps ten records
         QCOMPARE(rows, expected);
+        // A spreadsheet sorts the times and sums the cell numbers; the event types keep their zeros.
+        QCOMPARE(types.value(0), (QStringList{"text", "text", "text"}));
+        for (int r = 1; r < types.size(); ++r)
+            QCOMPARE(types.at(r), (QStringList{"datetime", "text", "number"}));
 
         // Each batch was asked for once: 10 records are the batches at 0, 4 and 8.
         const quint32 batchId = dual ? 0x2B6 : 0x296;

@@ -5,32 +5,18 @@
 // choose a kind, load a file, press Start.
 
 #include "AlgorithmEncDec.h"
-#include "AnimationContent.h"
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
-#include "DialogScripts.h"
-#include "Dongle.h"
-#include "InstallationFile.h"
-#include "MainWindow.h"
 #include "ManageProtocal.h"
-#include "OptionsFile.h"
+#include "ProgramBench.h"
 #include "ReplyRecord.h"
-#include "SerialSettings.h"
-#include "SimConnection.h"
-#include "SimFixture.h"
-#include "TempWorkDir.h"
 #include "UpdateWidget.h"
 
-#include <QAction>
-#include <QParallelAnimationGroup>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
-
-#include <memory>
 
 namespace updatesim {
 
@@ -66,63 +52,19 @@ inline QByteArray Image(int n, int versionAt = -1, const QByteArray &version = "
     return b;
 }
 
-class Bench
+class Bench : public testsupport::ProgramBench
 {
 public:
-    testsupport::TempWorkDir wd;
-    std::unique_ptr<testsupport::SimFixture> f;
-    std::unique_ptr<MainWindow> w;
     UpdateWidget *page = nullptr;
-    testsupport::BoxRecorder boxes;
 
-    // The simulator, the installation (level 1, the simulator's port, the test key pair), the stored
-    // connection settings and the options file; then the program.
+    // The program at user level 1 (update and service pages) on the demo bike, with the options
+    // file's flags.
     bool Build(sim::Generation generation, const QList<int> &flags = {})
     {
-        f = std::make_unique<testsupport::SimFixture>(generation, testsupport::SimFixture::DemoScenarioPath());
-        if (!f->ok()) {
-            qWarning().noquote() << f->error();
+        if (!ProgramBench::Build(generation, QSize(1600, 1000), flags, 1))
             return false;
-        }
-        const QString ini = wd.filePath(QStringLiteral("torvane.ini"));
-        if (!testsupport::LoadSettings(ini, testsupport::Installation(1, f->portName())) || !testsupport::WriteKeyPair(ini))
-            return false;
-        if (!SaveSerialSetting(testsupport::SettingsFor(f->portName())))
-            return false;
-        if (!flags.isEmpty()) {
-            OptionsFile::Flags o{};
-            for (int i : flags)
-                o[i] = true;
-            if (!OptionsFile::Write(o))
-                return false;
-        }
-        w = std::make_unique<MainWindow>();
-        w->resize(1600, 1000);
-        w->show();
         page = w->findChild<UpdateWidget *>();
-        return page && QTest::qWaitForWindowExposed(w.get());
-    }
-
-    QAction *Action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
-    bool Connected() const { return Action("actionDisconnect")->isEnabled(); }
-    bool Disconnected() const { return Action("actionConnect")->isEnabled() && !Connected(); }
-
-    // Connect from the toolbar; the old adapter answers the probe, the new one is taken after it.
-    bool Connect()
-    {
-        if (!QTest::qWaitFor([this] { return Action("actionConnect")->isEnabled(); }, 8000))
-            return false;
-        Action("actionConnect")->trigger();
-        const QString wanted = f->sim().generation() == sim::Generation::New ? QStringLiteral("New Dongle")
-                                                                               : QStringLiteral("Old Dongle");
-        if (!QTest::qWaitFor([&] { return Connected() && w->GetDongle()->GetProtocalName() == wanted; }, 8000))
-            return false;
-        // The page stack slides in; its end is not waited for.
-        for (auto *g : w->findChildren<QParallelAnimationGroup *>())
-            g->setCurrentTime(g->duration());
-        for (auto *a : w->findChildren<QPropertyAnimation *>())
-            a->setCurrentTime(a->duration());
-        return true;
+        return page != nullptr;
     }
 
     template <typename T = QWidget> T *Get(const char *name) const { return page->findChild<T *>(QLatin1String(name)); }

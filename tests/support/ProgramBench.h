@@ -1,0 +1,111 @@
+#pragma once
+// The whole program as a technician meets it after ./run.sh: the main window connected to the
+// simulated demo bike through the real serial-port code, with the test installation's made-up
+// values at a user level (0: all five pages, as run.sh's demo file), a key pair for encrypted images
+// and the stored connection settings. Message boxes are recorded, not shown. Header only: a test
+// that includes it links the program's shell (torvane_shell).
+
+#include "AnimationContent.h"
+#include "AnimationTitle.h"
+#include "DialogScripts.h"
+#include "Dongle.h"
+#include "InstallationFile.h"
+#include "MainWindow.h"
+#include "OptionsFile.h"
+#include "SerialSettings.h"
+#include "SimConnection.h"
+#include "SimFixture.h"
+#include "TempWorkDir.h"
+
+#include <QAction>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace testsupport {
+
+class ProgramBench
+{
+public:
+    testsupport::TempWorkDir wd;
+    std::unique_ptr<testsupport::SimFixture> f;
+    std::unique_ptr<MainWindow> w;
+    testsupport::BoxRecorder boxes;
+
+    // The simulator, the installation at the user level and the options file (hidden option flags),
+    // then the window at a size (an invalid size: its minimum).
+    bool Build(sim::Generation generation, const QSize &size, const QList<int> &flags = {}, int level = 0)
+    {
+        f = std::make_unique<testsupport::SimFixture>(generation, testsupport::SimFixture::DemoScenarioPath());
+        if (!f->ok()) {
+            qWarning().noquote() << f->error();
+            return false;
+        }
+        const QString ini = wd.filePath(QStringLiteral("torvane.ini"));
+        if (!testsupport::LoadSettings(ini, testsupport::Installation(level, f->portName())) || !testsupport::WriteKeyPair(ini)
+            || !SaveSerialSetting(testsupport::SettingsFor(f->portName())))
+            return false;
+        if (!flags.isEmpty()) {
+            OptionsFile::Flags o{};
+            for (int i : flags)
+                o[i] = true;
+            if (!OptionsFile::Write(o))
+                return false;
+        }
+        w = std::make_unique<MainWindow>();
+        w->resize(size.isValid() ? size : w->minimumSize());
+        w->show();
+        return QTest::qWaitForWindowExposed(w.get());
+    }
+
+    QAction *Action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
+    bool Connected() const { return Action("actionDisconnect")->isEnabled(); }
+    bool Disconnected() const { return Action("actionConnect")->isEnabled() && !Connected(); }
+
+    // Connect from the toolbar and wait until the adapter's generation is known.
+    bool Connect()
+    {
+        if (!QTest::qWaitFor([this] { return Action("actionConnect")->isEnabled(); }, 8000))
+            return false;
+        Action("actionConnect")->trigger();
+        const QString wanted = f->sim().generation() == sim::Generation::New ? QStringLiteral("New Dongle")
+                                                                               : QStringLiteral("Old Dongle");
+        if (!QTest::qWaitFor([&] { return Connected() && w->GetDongle()->GetProtocalName() == wanted; }, 8000))
+            return false;
+        FinishAnimations();
+        return true;
+    }
+
+    // The page stack and the navigation bar slide; a picture or a geometry check needs their end.
+    void FinishAnimations() const
+    {
+        for (auto *g : w->findChildren<QParallelAnimationGroup *>())
+            g->setCurrentTime(g->duration());
+        for (auto *a : w->findChildren<QPropertyAnimation *>())
+            a->setCurrentTime(a->duration());
+    }
+
+    QStackedWidget *Stack() const { return w->findChild<AnimationContent *>()->GetStackedWidget(); }
+    int PageCount() const { return w->GetAnimationTitle()->GetButtons().size(); }
+
+    // Shows the page of a navigation button, as a click does.
+    QWidget *ShowPage(int index) const
+    {
+        w->GetAnimationTitle()->GetButtons().at(index)->click();
+        FinishAnimations();
+        return Stack()->currentWidget();
+    }
+    template <typename Page> Page *ShowPage() const
+    {
+        for (int i = 0; i < PageCount(); ++i)
+            if (qobject_cast<Page *>(Stack()->widget(i)))
+                return static_cast<Page *>(ShowPage(i));
+        return nullptr;
+    }
+};
+
+} // namespace testsupport
