@@ -119,6 +119,53 @@ QList<sim::WireFrame> SimFixture::BusCommands() const
     return out;
 }
 
+QList<SimFixture::TimedFrame> SimFixture::BusCommandsTimed() const
+{
+    QList<TimedFrame> out;
+    for (const sim::CaptureEntry &e : simulator->CaptureEntries()) {
+        if (e.kind != sim::CaptureKind::Received)
+            continue;
+        const sim::WireFrame w = sim::Decode(simulator->generation(), e.bytes);
+        if (w.command == 0x10)
+            out << TimedFrame{e.usec, w};
+    }
+    return out;
+}
+
+QString SimFixture::ComparePaced(const QList<TimedFrame> &received, int from, const QList<Paced> &wanted)
+{
+    QStringList seen;
+    for (int i = from; i < received.size(); ++i) {
+        QString entry = QStringLiteral("%1").arg(received.at(i).frame.id, 3, 16, QLatin1Char('0'));
+        if (i + 1 < received.size())
+            entry += QStringLiteral(" (+%1 ms)").arg(double(received.at(i + 1).usec - received.at(i).usec) / 1000.0, 0, 'f', 1);
+        seen << entry;
+    }
+    const QString all = QStringLiteral("received: ") + seen.join(QStringLiteral(", "));
+    if (received.size() - from != wanted.size())
+        return QStringLiteral("%1 commands received, %2 wanted; %3").arg(received.size() - from).arg(wanted.size()).arg(all);
+    for (int i = 0; i < wanted.size(); ++i) {
+        const TimedFrame &got = received.at(from + i);
+        if (got.frame.id != wanted.at(i).id)
+            return QStringLiteral("command %1 is 0x%2, 0x%3 wanted; %4")
+                .arg(i)
+                .arg(got.frame.id, 0, 16)
+                .arg(wanted.at(i).id, 0, 16)
+                .arg(all);
+        if (i + 1 < wanted.size()) {
+            const qint64 gap = received.at(from + i + 1).usec - got.usec;
+            if (gap < qint64(wanted.at(i).gapAfterMs) * 1000)
+                return QStringLiteral("the gap after command %1 (0x%2) is %3 ms, at least %4 ms wanted; %5")
+                    .arg(i)
+                    .arg(got.frame.id, 0, 16)
+                    .arg(double(gap) / 1000.0, 0, 'f', 2)
+                    .arg(wanted.at(i).gapAfterMs)
+                    .arg(all);
+        }
+    }
+    return QString();
+}
+
 void SimFixture::PrintCapture() const
 {
     for (const QString &line : simulator->CaptureLines())

@@ -61,6 +61,25 @@ public:
     // Prints the capture with qInfo (for a failing test's log).
     void PrintCapture() const;
 
+    // The bus commands received, each with when it arrived (microseconds since the simulator
+    // started, from its capture).
+    struct TimedFrame {
+        qint64 usec = 0;
+        sim::WireFrame frame;
+    };
+    QList<TimedFrame> BusCommandsTimed() const;
+
+    // One command of a paced sequence as the device must see it: its CAN identifier and the least
+    // gap in milliseconds before the next command of the sequence (0: none asked for).
+    struct Paced {
+        quint32 id = 0;
+        int gapAfterMs = 0;
+    };
+    // Compares the bus commands received (from `from` on) with a paced sequence: the same
+    // identifiers in the same order, and no gap shorter than the one wanted after its command.
+    // Empty when they agree, else what differs, with the received sequence and its gaps.
+    static QString ComparePaced(const QList<TimedFrame> &received, int from, const QList<Paced> &wanted);
+
     // tools/sim/scenarios/demo.json in the source tree.
     static QString DemoScenarioPath();
 
