@@ -88,6 +88,7 @@ MainWindow::MainWindow(QWidget *parent)
     Init();
 
     dongle = new Dongle(this);
+    connect(dongle, &Dongle::PostProtocalReady, this, [] { PacedSender::Instance().SetPaused(false); });
     dongle->Initial();
     dongle->SetPermission(PermissionLevel, this);
 
@@ -102,6 +103,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // Nothing queued for this window's connection outlives it.
+    PacedSender::Instance().CancelAll();
+    PacedSender::Instance().SetPaused(false);
     // The adapter's threads end before the pages and dialogs they deliver to.
     delete dongle;
     dongle = nullptr;
@@ -226,8 +230,12 @@ void MainWindow::Init()
 
 void MainWindow::ConnectionClicked(bool)
 {
-    // Another bike may be behind the adapter now: its generation is unknown until it answers.
+    // Another bike may be behind the adapter now: its generation is unknown until it answers, and
+    // nothing meant for the last connection goes out on this one.
     ControllerGenerationR = false;
+    PacedSender::Instance().CancelAll();
+    // Commands given while the protocol object is built go out once it can take them.
+    PacedSender::Instance().SetPaused(true);
     dongle->ConnectProtocal(1, this);
     dongle->Connect(true);
     animationContent->ResetToFirst();
@@ -237,6 +245,7 @@ void MainWindow::ConnectionClicked(bool)
 
 void MainWindow::GetChangeToProtocal()
 {
+    PacedSender::Instance().SetPaused(true);
     dongle->ConnectProtocal(0, this);
     dongle->Connect(false);
     emit dongle->PostRemoveAllByteUnit();
@@ -249,6 +258,11 @@ void MainWindow::GetConnectStatus(bool connect, bool disconnect, bool showConten
 {
     connected = disconnect;
     const QString notConnected = QStringLiteral("Baud rate: Not Connect");
+    // Without a connection, what is still queued (a sequence, a timed step) has nowhere to go.
+    if (!disconnect) {
+        PacedSender::Instance().CancelAll();
+        PacedSender::Instance().SetPaused(false);
+    }
     if (connect) {
         if (PermissionLevel == 0 || PermissionLevel == 1)
             SetFileActions(false, false, false);
@@ -295,6 +309,8 @@ void MainWindow::SetStateIcon(const QString &path)
 
 void MainWindow::GetResultByte(QByteArray byte)
 {
+    if (PacedSender::Instance().Hold(this, [this, byte] { GetResultByte(byte); }))
+        return;
     // Every router delivers 14-byte records; anything shorter is not a record.
     if (!ReplyRecord::HasLength(byte, ReplyRecord::MainWindowLength))
         return;
@@ -363,8 +379,7 @@ void MainWindow::SaveToFileClicked(bool)
     saveStep = SaveStep::ControllerVersion;
     dongleFwTimer->stop();
     fwTimer->start(FwWaitMs);
-    SendCommand(QStringLiteral("ReadFWVersion"));
-    Seams::Pause(SaveStepPauseMs);
+    SendCommand(QStringLiteral("ReadFWVersion"), QByteArray(), SaveStepPauseMs);
 }
 
 void MainWindow::CheckFWTimout()
@@ -379,15 +394,19 @@ void MainWindow::CheckFWTimout()
 void MainWindow::AskAdapterVersion()
 {
     saveStep = SaveStep::AdapterVersion;
-    SendCommand(QStringLiteral("InitialMCWakeup"));
-    Seams::Pause(SaveStepPauseMs);
-    emit PostWriteByteWithStr(QStringLiteral("InitialCheckDongleFW"));
-    Seams::Pause(SaveStepPauseMs);
-    dongleFwTimer->start(DongleFwWaitMs);
+    SendCommand(QStringLiteral("InitialMCWakeup"), QByteArray(), SaveStepPauseMs);
+    SendAsNamed(QStringLiteral("InitialCheckDongleFW"), QByteArray(), SaveStepPauseMs);
+    // The adapter's answer is awaited from when both have gone out.
+    AfterPaced([this] {
+        if (saving && saveStep == SaveStep::AdapterVersion)
+            dongleFwTimer->start(DongleFwWaitMs);
+    });
 }
 
 void MainWindow::GetDongleFWByte(QByteArray byte)
 {
+    if (PacedSender::Instance().Hold(this, [this, byte] { GetDongleFWByte(byte); }))
+        return;
     // Only the save road asks for the adapter's firmware; any other answer is ignored.
     if (!saving || saveStep != SaveStep::AdapterVersion || byte.size() < 8)
         return;
@@ -450,14 +469,15 @@ void MainWindow::ReadAllClicked(bool)
 {
     for (BaseContentWidgets *page : StackedPages())
         page->ReadAllGroups();
-    ui->actionWrite_all->setEnabled(true);
+    // Offered once the read commands have gone out.
+    AfterPaced([this] { ui->actionWrite_all->setEnabled(true); });
 }
 
 void MainWindow::WriteAllClicked(bool)
 {
     for (BaseContentWidgets *page : StackedPages()) {
         page->WriteAllGroups();
-        Seams::Pause(CommandPauseMs);
+        PacedSender::Instance().Queue(this, {}, CommandPauseMs);
     }
     ui->actionWrite_all->setEnabled(false);
 }
@@ -493,24 +513,37 @@ void MainWindow::ReadConfigDataClicked(bool)
 
 // --- direct commands ----------------------------------------------------------------------------
 
-void MainWindow::SendCommand(QString name, QByteArray param)
+void MainWindow::SendCommand(QString name, QByteArray param, int gapMs)
 {
     if (BravikMode)
         name += QLatin1String("-BRAVIK");
-    if (param.isEmpty())
-        emit PostWriteByteWithStr(name);
-    else
-        emit PostWriteWithStrOneParam(name, param);
+    SendAsNamed(name, param, gapMs);
+}
+
+void MainWindow::SendAsNamed(const QString &name, const QByteArray &param, int gapMs)
+{
+    PacedSender::Instance().Queue(
+        this,
+        [this, name, param] {
+            if (param.isEmpty())
+                emit PostWriteByteWithStr(name);
+            else
+                emit PostWriteWithStrOneParam(name, param);
+        },
+        gapMs);
+}
+
+void MainWindow::AfterPaced(std::function<void()> act)
+{
+    PacedSender::Instance().Queue(this, std::move(act), PacedSender::NoGap);
 }
 
 void MainWindow::SendInOrder(const QStringList &names, int pauseMs)
 {
     if (!CommandSettings::Confirm(this, names))
         return;
-    for (const QString &name : names) {
-        SendCommand(name);
-        Seams::Pause(pauseMs);
-    }
+    for (const QString &name : names)
+        SendCommand(name, QByteArray(), pauseMs);
 }
 
 void MainWindow::SendDirectState(const QString &name, quint8 state)
@@ -526,11 +559,11 @@ void MainWindow::SendDirectState(const QString &name, quint8 state)
     SendCommand(name, param);
 }
 
-bool MainWindow::EmitDirect(const QString &name)
+bool MainWindow::EmitDirect(const QString &name, int gapMs)
 {
     if (!CommandSettings::Confirm(this, {name}))
         return false;
-    emit PostWriteByteWithStr(name);
+    SendAsNamed(name, QByteArray(), gapMs);
     return true;
 }
 
@@ -567,11 +600,7 @@ void MainWindow::RecordClearClicked(bool)
 
 void MainWindow::JumpVelk() { EmitDirect(QStringLiteral("JUMPVELK")); }
 
-void MainWindow::JumpToProtocalClicked(bool)
-{
-    if (EmitDirect(QStringLiteral("JumpToProtocal")))
-        Seams::Pause(CommandPauseMs);
-}
+void MainWindow::JumpToProtocalClicked(bool) { EmitDirect(QStringLiteral("JumpToProtocal"), CommandPauseMs); }
 
 void MainWindow::JumpToProtocalKVOClicked(bool)
 {
@@ -579,12 +608,10 @@ void MainWindow::JumpToProtocalKVOClicked(bool)
     if (target == QLatin1String("KVO")) {
         JumpToProtocalClicked(false);
     } else if (target == QLatin1String("Cadmer")) {
-        if (!EmitDirect(QStringLiteral("InitialEnterQuveProtocal")))
+        if (!EmitDirect(QStringLiteral("InitialEnterQuveProtocal"), CommandPauseMs))
             return;
-        Seams::Pause(CommandPauseMs);
         // The maker's protocol runs at 250 kbit/s (code 2).
-        emit PostWriteWithStrOneParam(QStringLiteral("SetBaudRate"), QByteArray(1, '\x02'));
-        Seams::Pause(CommandPauseMs);
+        SendAsNamed(QStringLiteral("SetBaudRate"), QByteArray(1, '\x02'), CommandPauseMs);
     }
 }
 
@@ -685,7 +712,7 @@ void MainWindow::GetJumpProtocalState()
     } else if (options.Has(JumpCadmer)) {
         ui->actionJumpProtocalKVO->setStatusTip(QStringLiteral("Cadmer"));
         ui->actionJumpProtocalKVO->setToolTip(QStringLiteral("JumpProtocalQuve"));
-        emit PostWriteWithStrOneParam(QStringLiteral("SetBaudRate"), QByteArray(1, '\x01'));
+        SendAsNamed(QStringLiteral("SetBaudRate"), QByteArray(1, '\x01'), PacedSender::NoGap);
     }
     const bool dual = options.Has(DualControl);
     ui->actionNormal->setVisible(dual);
@@ -759,10 +786,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (done) {
         // The dialog opens a second later, once the odometer type and CAN setting have answered.
         if (auto *page = qobject_cast<BaseContentWidgets *>(animationContent->GetStackedWidget()->currentWidget())) {
-            page->SendCommand(QStringLiteral("InitialODOType"));
-            Seams::Pause(HiddenReadPauseMs);
+            page->SendPaced(QStringLiteral("InitialODOType"), QByteArray(), HiddenReadPauseMs);
             page->SendCommand(QStringLiteral("InitialCANSetting"));
-            odoTypeTimer->start(OdoTypeDelayMs);
+            AfterPaced([this] { odoTypeTimer->start(OdoTypeDelayMs); });
         }
     }
     return true;

@@ -9,10 +9,12 @@
 
 #include "ConfigHandOver.h"
 #include "DongleHost.h"
+#include "PacedSender.h"
 
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 
 class AnimationContent;
 class AnimationTitle;
@@ -64,9 +66,10 @@ public:
     bool IsConnected() const { return connected; }
     bool IsSaving() const { return saving; }
 
-    // The window's own send: "-BRAVIK" appended in the second-controller mode, then
-    // PostWriteByteWithStr (no parameter) or PostWriteWithStrOneParam.
-    void SendCommand(QString name, QByteArray param = QByteArray());
+    // The window's own send: "-BRAVIK" appended in the second-controller mode, then, at its turn in
+    // the paced sender (PacedSender.h), PostWriteByteWithStr (no parameter) or
+    // PostWriteWithStrOneParam, followed by a gap of gapMs before the next command of anyone.
+    void SendCommand(QString name, QByteArray param = QByteArray(), int gapMs = PacedSender::NoGap);
 
     // The settings pages hand in their sections of the file being saved.
     void GetBasicSettingConfig(QByteArray json) override;
@@ -160,8 +163,12 @@ private:
     void SendInOrder(const QStringList &names, int pauseMs);
     // A light, indicator or horn command with its state byte and the direct-command marker.
     void SendDirectState(const QString &name, quint8 state);
-    // Emits a command directly, without the second-controller suffix, when its settings are present.
-    bool EmitDirect(const QString &name);
+    // Sends a command without the second-controller suffix, when its settings are present.
+    bool EmitDirect(const QString &name, int gapMs = PacedSender::NoGap);
+    // Sends a command under the name given, at its turn in the paced sender, then waits gapMs.
+    void SendAsNamed(const QString &name, const QByteArray &param, int gapMs);
+    // Runs act at its turn in the paced sender, after everything queued before it.
+    void AfterPaced(std::function<void()> act);
     void ReadPresetFile();
     // Checks the menu entry of the preset the file names.
     void ShowStoredPreset();

@@ -124,14 +124,19 @@ void SecretDialog::DualControlBtnClicked(bool)
 
 // --- sending ----------------------------------------------------------------------------------
 
-void SecretDialog::SendCommand(QString name, QByteArray parameter)
+void SecretDialog::SendCommand(QString name, QByteArray parameter, int gapMs)
 {
     if (BravikMode)
         name += QLatin1String("-BRAVIK");
-    if (parameter.isEmpty())
-        emit PostWriteWithStr(name);
-    else
-        emit PostWriteWithStrOneParam(name, parameter);
+    PacedSender::Instance().Queue(
+        this,
+        [this, name, parameter] {
+            if (parameter.isEmpty())
+                emit PostWriteWithStr(name);
+            else
+                emit PostWriteWithStrOneParam(name, parameter);
+        },
+        gapMs);
 }
 
 void SecretDialog::WarnErrorValue() { Seams::Warning(this, ErrorTitle, QStringLiteral("Error Value")); }
@@ -153,12 +158,11 @@ bool SecretDialog::SendRoot(const QString &command, const QList<const char *> &k
     // Checked for both commands first, so that the service mode is never opened for nothing.
     if (!CommandSettings::Confirm(this, {root, command}, keys))
         return false;
-    SendCommand(root);
-    Seams::Pause(RootPauseMs);
+    SendCommand(root, QByteArray(), RootPauseMs);
     return true;
 }
 
-bool SecretDialog::SendWrite(Write write, qint64 value, bool flag)
+bool SecretDialog::SendWrite(Write write, qint64 value, bool flag, int gapMs)
 {
     const HiddenCommands::Layout &layout = HiddenCommands::LayoutOf(write);
     const std::optional<QByteArray> parameter = HiddenCommands::Parameter(write, value, flag);
@@ -166,7 +170,7 @@ bool SecretDialog::SendWrite(Write write, qint64 value, bool flag)
         CommandSettings::ReportMissing(this, layout.guardKey);
         return false;
     }
-    SendCommand(QLatin1String(layout.command), *parameter);
+    SendCommand(QLatin1String(layout.command), *parameter, gapMs);
     return true;
 }
 
@@ -232,8 +236,7 @@ void SecretDialog::CurrentWriteBtnClicked(bool)
 
 void SecretDialog::MFReadBtnClicked(bool)
 {
-    SendCommand(QStringLiteral("InitialRDMFWeaking"));
-    Seams::Pause(PairPauseMs);
+    SendCommand(QStringLiteral("InitialRDMFWeaking"), QByteArray(), PairPauseMs);
     SendCommand(QStringLiteral("InitialRDMF2Weaking"));
 }
 
@@ -246,8 +249,8 @@ void SecretDialog::MFWriteBtnClicked(bool)
                                              HiddenCommands::LayoutOf(Write::MF2Weaking).guardKey}))
         return;
     const double scale = HiddenCommands::WeakingScale;
-    SendWrite(Write::MFWeaking, HiddenCommands::ScaledInput(ui->MFLineEdit->text(), scale), ui->MFRadio->isChecked());
-    Seams::Pause(PairPauseMs);
+    SendWrite(Write::MFWeaking, HiddenCommands::ScaledInput(ui->MFLineEdit->text(), scale), ui->MFRadio->isChecked(),
+              PairPauseMs);
     SendWrite(Write::MF2Weaking, HiddenCommands::ScaledInput(ui->pwmLineEdit->text(), scale));
 }
 

@@ -10,6 +10,7 @@
 
 #include "HiddenCommands.h"
 #include "OptionsFile.h"
+#include "PacedSender.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -29,9 +30,9 @@ public:
     explicit SecretDialog(QWidget *parent = nullptr);
     ~SecretDialog() override;
 
-    // Appends "-BRAVIK" in the second-controller mode, then emits PostWriteWithStr (no parameter)
-    // or PostWriteWithStrOneParam.
-    void SendCommand(QString name, QByteArray parameter = QByteArray());
+    // "-BRAVIK" appended in the second-controller mode; sent at its turn in the paced sender
+    // (PacedSender.h), followed by a gap of gapMs before the next command of anyone.
+    void SendCommand(QString name, QByteArray parameter = QByteArray(), int gapMs = PacedSender::NoGap);
 
     // Fill the fields from the controller's answers, as the main window receives them.
     void SetMFWeaking(bool flag, double gain);
@@ -80,7 +81,7 @@ private:
     // when a setting that the root, the command or keys need is absent.
     bool SendRoot(const QString &command, const QList<const char *> &keys = {});
     // One hidden write with its parameter; false when its guard is absent (named to the user).
-    bool SendWrite(HiddenCommands::Write write, qint64 value, bool flag = false);
+    bool SendWrite(HiddenCommands::Write write, qint64 value, bool flag = false, int gapMs = PacedSender::NoGap);
 
     Ui::SecretDialog *ui;
     QButtonGroup *odoGroup = nullptr;

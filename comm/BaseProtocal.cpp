@@ -208,4 +208,11 @@ void BaseProtocal::RemoveAllByteUnit()
     units.clear();
 }
 
-void BaseProtocal::ReleaseProtocal() {}
+void BaseProtocal::ReleaseProtocal()
+{
+    // The thread ends: the port is let go at once, so that the next protocol object can open it.
+    if (protocolTimer)
+        protocolTimer->stop();
+    if (port)
+        port->close();
+}

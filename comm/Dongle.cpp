@@ -12,6 +12,8 @@
 
 #include <QDebug>
 #include <QMetaMethod>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -256,10 +258,17 @@ void Dongle::ConnectProtocal(int kind, DongleHost *host)
 {
     if (!protocal)
         protocal = new ManageProtocal(this);
+    if (!initialWatch) {
+        initialWatch = new QTimer(this);
+        initialWatch->setSingleShot(true);
+        connect(initialWatch, &QTimer::timeout, this, &Dongle::InitialTimedOut);
+    }
     Disconnect(protocalConnections);
     protocalReady = false;
+    pendingConnect.reset();
     unmadeRows.clear();
-    // Ends the previous worker thread, which takes the previous object and its router with it.
+    // The previous worker thread ends on its own time, taking the previous object and its router
+    // with it; nothing here waits for it or for the new one.
     protocal->CreateProtocal(kind);
     BaseProtocal *object = protocal->GetProtocal();
     if (!object)
@@ -268,14 +277,47 @@ void Dongle::ConnectProtocal(int kind, DongleHost *host)
     WireProtocal(object, host);
 
     // The router exists only once Initial has run on the worker thread.
-    const bool initialised = initialWait ? initialWait(object, InitialWaitMs) : object->WaitInitialised(InitialWaitMs);
-    if (!initialised || !object->GetDispatch()) {
-        Disconnect(protocalConnections);
-        emit PostConnectError();
+    initialWatch->start(InitialWaitMs);
+    const QPointer<BaseProtocal> guarded = object;
+    const auto initialised = [this, guarded, host] {
+        if (guarded)
+            ProtocalInitialised(guarded, host);
+    };
+    protocalConnections << connect(object, &BaseProtocal::PostInitialFinished, this, initialised, Qt::QueuedConnection);
+    // It may have run before that connection was made.
+    if (object->WaitInitialised(0))
+        QMetaObject::invokeMethod(this, initialised, Qt::QueuedConnection);
+}
+
+void Dongle::ProtocalInitialised(BaseProtocal *object, DongleHost *host)
+{
+    if (protocalReady || !protocal || protocal->GetProtocal() != object || !initialWatch->isActive())
+        return;
+    if (initialSeen && !initialSeen(object))
+        return;
+    initialWatch->stop();
+    if (!object->GetDispatch()) {
+        InitialTimedOut();
         return;
     }
     WirePages(object, host);
     protocalReady = true;
+    if (pendingConnect) {
+        const bool check = *pendingConnect;
+        pendingConnect.reset();
+        emit protocal->PostConnect(check);
+    }
+    emit PostProtocalReady();
+}
+
+void Dongle::InitialTimedOut()
+{
+    initialWatch->stop();
+    if (protocalReady)
+        return;
+    Disconnect(protocalConnections);
+    pendingConnect.reset();
+    emit PostConnectError();
 }
 
 // Rows 1 to 15: commands in, connect results and the generation switch out, the polling-unit
@@ -312,8 +354,13 @@ void Dongle::Disconnect(QList<QMetaObject::Connection> &connections)
 
 void Dongle::Connect(bool check)
 {
-    if (!protocal || !protocalReady)
+    if (!protocal || !protocal->GetProtocal())
         return;
+    if (!protocalReady) {
+        if (initialWatch && initialWatch->isActive())
+            pendingConnect = check;
+        return;
+    }
     emit protocal->PostConnect(check);
 }
 

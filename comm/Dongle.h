@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+class QTimer;
 
 class BaseProtocal;
 class DongleHost;
@@ -40,13 +43,18 @@ public:
     void Initial();
     // Builds the policy object for the level and wires it to the window and its pages.
     void SetPermission(int level, DongleHost *host);
-    // Builds the protocol object of the kind (0 new adapter, 1 old adapter) and wires it. A protocol
-    // object whose Initial does not finish within InitialWaitMs is a failed connect: it stays
-    // unwired, Connect ignores it and PostConnectError is emitted.
+    // Builds the protocol object of the kind (0 new adapter, 1 old adapter) and wires it; returns
+    // at once. The rows to its router and the pages are made when its Initial has run on the worker
+    // thread; one that does not report that within InitialWaitMs is a failed connect: it stays
+    // unwired, a Connect asked for meanwhile is dropped and PostConnectError is emitted.
     void ConnectProtocal(int kind, DongleHost *host);
+    // Opens the port through the current protocol object; asked for before its Initial has run,
+    // the Connect waits for it.
     void Connect(bool check);
     void DisConnect();
 
+    // The current protocol object has run its Initial and is wired.
+    bool IsProtocalReady() const { return protocalReady; }
     QString GetPermissionName() const;   // "OEM", "Leader", or "UnKnow"
     QString GetProtocalName() const override;   // "New Dongle", "Old Dongle", or "Unknow"
     void ShowSerialInfoDialog();
@@ -61,12 +69,15 @@ public:
     // instead of silently losing its connection.
     QStringList GetUnmadeRows() const { return unmadeRows; }
 
-    // Test seam: replaces the bounded wait for Initial (empty: BaseProtocal::WaitInitialised).
-    using InitialWait = std::function<bool(BaseProtocal *protocal, int timeoutMs)>;
-    void SetInitialWait(InitialWait wait) { initialWait = std::move(wait); }
+    // Test seam: whether a protocol object's report that its Initial has run is taken (empty:
+    // always). A report not taken leaves the object unwired until InitialWaitMs have passed.
+    using InitialSeen = std::function<bool(BaseProtocal *protocal)>;
+    void SetInitialSeen(InitialSeen seen) { initialSeen = std::move(seen); }
 
 signals:
     void PostStartScanning();
+    // The protocol object built last has run its Initial and is wired (a Connect asked for went).
+    void PostProtocalReady();
     void PostConnectSuccess();
     void PostConnectError();
     // The seven polling-unit signals are BaseDongle's.
@@ -77,6 +88,9 @@ public slots:
 
 private:
     struct Ends;
+    // The protocol object has run its Initial: its router and pages are wired, a waiting Connect goes.
+    void ProtocalInitialised(BaseProtocal *object, DongleHost *host);
+    void InitialTimedOut();
     void WireProtocal(BaseProtocal *object, DongleHost *host);
     void WirePages(BaseProtocal *object, DongleHost *host);
     void MakeRows(bool late, const Ends &ends, QList<QMetaObject::Connection> &connections);
@@ -91,9 +105,12 @@ private:
     // is replaced.
     QList<QMetaObject::Connection> protocalConnections;
     QList<QMetaObject::Connection> permissionConnections;
-    // The current protocol object finished its Initial and is wired; Connect goes nowhere otherwise.
+    // The current protocol object finished its Initial and is wired; Connect waits otherwise.
     bool protocalReady = false;
+    // A Connect asked for before the object was ready: its check flag.
+    std::optional<bool> pendingConnect;
+    QTimer *initialWatch = nullptr;
     QStringList unmadeRows;
 
-    InitialWait initialWait;
+    InitialSeen initialSeen;
 };

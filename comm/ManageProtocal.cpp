@@ -14,26 +14,61 @@ ManageProtocal::ManageProtocal(QObject *parent) : QObject(parent)
 
 ManageProtocal::~ManageProtocal()
 {
-    EndThread();
+    RetireThread();
+    // The program ends: every worker thread is waited for. Every slot of a protocol object returns
+    // within about a second, so these waits end. The thread objects go now, since their deferred
+    // deletion needs an event loop that may not run again.
+    for (const QPointer<QThread> &t : qAsConst(retiring)) {
+        if (!t)
+            continue;
+        t->wait();
+        delete t.data();
+    }
 }
 
-void ManageProtocal::EndThread()
+void ManageProtocal::RetireThread()
 {
     if (!thread)
         return;
-    // Every slot of a protocol object returns within about a second, so this wait ends.
-    thread->quit();
-    thread->wait();
-    // The protocol object went with the thread's finish; the thread object itself goes now, since
-    // its deferred deletion needs an event loop that may not run again.
-    delete thread;
+    QThread *old = thread;
+    BaseProtocal *object = protocal.data();
     thread = nullptr;
     protocal.clear();
+    if (object)
+        disconnect(this, nullptr, object, nullptr);
+    if (old == waiting) {
+        // Never started: nothing runs in it.
+        waiting = nullptr;
+        delete object;
+        delete old;
+        return;
+    }
+    retiring.removeAll(QPointer<QThread>());
+    retiring.append(old);
+    connect(old, &QThread::finished, old, &QObject::deleteLater);
+    if (old->isFinished())
+        return;
+    ++ending;
+    // Reported on this thread once the old one has ended (its object let go of the port then).
+    connect(old, &QThread::finished, this, [this] {
+        --ending;
+        StartWaiting();
+    });
+    old->quit();
+}
+
+void ManageProtocal::StartWaiting()
+{
+    if (ending > 0 || !waiting)
+        return;
+    QThread *next = waiting;
+    waiting = nullptr;
+    next->start(QThread::InheritPriority);
 }
 
 void ManageProtocal::CreateProtocal(int kind)
 {
-    EndThread();
+    RetireThread();
 
     BaseProtocal *object = nullptr;
     if (kind == NewAdapter)
@@ -51,8 +86,10 @@ void ManageProtocal::CreateProtocal(int kind)
     connect(this, &ManageProtocal::PostInitial, object, &BaseProtocal::Initial);
     connect(this, &ManageProtocal::PostConnect, object, &BaseProtocal::Connect);
     connect(this, &ManageProtocal::PostDisConnect, object, &BaseProtocal::DisConnect);
-    thread->start(QThread::InheritPriority);
+    // Initial waits in the new thread's queue until the thread runs.
     emit PostInitial();
+    waiting = thread;
+    StartWaiting();
 }
 
 BaseProtocal *ManageProtocal::GetProtocal() const

@@ -46,6 +46,13 @@ void PacedSender::CancelAll()
         HandOnReplies();
 }
 
+void PacedSender::SetPaused(bool on)
+{
+    paused = on;
+    if (!paused)
+        Run();
+}
+
 bool PacedSender::Busy() const { return running || gap->isActive() || !steps.isEmpty(); }
 
 bool PacedSender::HasSteps(const QObject *owner) const
@@ -67,7 +74,7 @@ bool PacedSender::Hold(QObject *receiver, std::function<void()> replay)
 
 void PacedSender::Run()
 {
-    if (running)
+    if (running || paused)
         return;
     running = true;
     while (!gap->isActive() && !steps.isEmpty()) {

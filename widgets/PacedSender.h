@@ -45,6 +45,9 @@ public:
     void Cancel(const QObject *owner);
     // Every step still to come is dropped (the connection ended).
     void CancelAll();
+    // While paused (the connection is being rebuilt, and the new protocol object cannot take a
+    // command yet) no step runs; what is queued meanwhile goes out, in order, once it resumes.
+    void SetPaused(bool paused);
     // Something to run or a gap to wait.
     bool Busy() const;
     // Whether owner has a step still to come.
@@ -80,4 +83,5 @@ private:
     bool running = false;     // Run is on the stack: steps queued meanwhile are taken by it
     bool handingOn = false;   // HandOnReplies is on the stack
     bool replaying = false;   // a kept reply is being handed on
+    bool paused = false;
 };

@@ -385,13 +385,14 @@ void UpdateWidget::Check10FTimeout()
         AfterProbe();
 }
 
-void UpdateWidget::WakeUp()
+void UpdateWidget::WakeUp(std::function<void()> then)
 {
     if (RunActive())
-        SendCommandAsNamed(QStringLiteral("InitialMCWakeup"));
+        SendCommandAsNamed(QStringLiteral("InitialMCWakeup"), QByteArray(), false, runTimes.wakePause);
     else
-        SendCommand(QStringLiteral("InitialMCWakeup"));
-    Seams::Pause(runTimes.wakePause);
+        SendPaced(QStringLiteral("InitialMCWakeup"), QByteArray(), runTimes.wakePause);
+    if (then)
+        AfterPaced(std::move(then));
 }
 
 void UpdateWidget::SendVersionRead(VersionSource source)
@@ -407,7 +408,11 @@ void UpdateWidget::SendVersionRead(VersionSource source)
 
 void UpdateWidget::AfterProbe()
 {
-    WakeUp();
+    WakeUp([this] { AfterWakeUp(); });
+}
+
+void UpdateWidget::AfterWakeUp()
+{
     if (UpdateTables::WithoutG1G2.Has(runKind)) {
         StartUpdateAfterCheck();
         return;
@@ -416,8 +421,7 @@ void UpdateWidget::AfterProbe()
         step = Step::MainCode;
         errorText = tr("Can't load FW version");
         Watch(runTimes.version);
-        SendCommandAsNamed(QStringLiteral("InitialRDMainCodeVersion"));
-        Seams::Pause(runTimes.mainCodePause);
+        SendCommandAsNamed(QStringLiteral("InitialRDMainCodeVersion"), QByteArray(), false, runTimes.mainCodePause);
         return;
     }
     if (runKind == UpdateVelkDisplay)
@@ -489,9 +493,10 @@ void UpdateWidget::ReadDeviceVersion()
     Watch(runTimes.version);
     if (runKind == UpdateDongle) {
         // The adapter's main code was compared already.
-        WakeUp();
-        errorText = QString::fromLatin1(UpdateTables::Kind(UpdateDongle).failureText);
-        StartTransfer(NotCheck);
+        WakeUp([this] {
+            errorText = QString::fromLatin1(UpdateTables::Kind(UpdateDongle).failureText);
+            StartTransfer(NotCheck);
+        });
         return;
     }
     const VersionSource source = UpdateTables::Kind(runKind).runRead;
@@ -514,6 +519,8 @@ void UpdateWidget::ReadFWVersionClicked(bool)
 
 void UpdateWidget::GetResoveByte(QByteArray byte)
 {
+    if (HoldReply([this, byte] { GetResoveByte(byte); }))
+        return;
     if (byte.size() == ReplyRecord::AdapterAnswerLength) {
         HandleAdapterMessage(byte);
         return;
@@ -572,6 +579,8 @@ void UpdateWidget::HandleAnswer(const UpdateTables::AnswerRow &row, const QByteA
 
 void UpdateWidget::GetDongleFWByte(QByteArray byte)
 {
+    if (HoldReply([this, byte] { GetDongleFWByte(byte); }))
+        return;
     if (byte.size() < 8)
         return;
     const QString text = VersionText(byte.right(8));
@@ -709,10 +718,13 @@ void UpdateWidget::GetUpdateDataByteToView(bool isFinish)
     }
     bar->setValue(bar->maximum());
     if (step == Step::Isp) {
-        Seams::Pause(runTimes.ispFinishPause);
-        Log(QStringLiteral("====Finish===="));
-        // The node has been reset into its new firmware: nothing more to wait for.
-        EndRun();
+        // The node has been reset into its new firmware: a moment for it, then nothing more to
+        // wait for.
+        WaitPaced(runTimes.ispFinishPause);
+        AfterPaced([this] {
+            Log(QStringLiteral("====Finish===="));
+            EndRun();
+        });
         return;
     }
     Log(QStringLiteral("====Finish===="));
@@ -808,9 +820,10 @@ void UpdateWidget::HandleAdapterMessage(const QByteArray &record)
         return;
     step = Step::Erase;
     Watch(runTimes.watch);
-    if (quint8(record.at(2)) != 0)
-        Seams::Pause(runTimes.resendErasePause);
-    SendCommandAsNamed(QStringLiteral("InitialEraserByte"), *parameter, quint8(record.at(2)) != 0);
+    const bool again = quint8(record.at(2)) != 0;
+    if (again)
+        WaitPaced(runTimes.resendErasePause);
+    SendCommandAsNamed(QStringLiteral("InitialEraserByte"), *parameter, again);
 }
 
 void UpdateWidget::RestartTransfer()
@@ -842,6 +855,8 @@ void UpdateWidget::EndRun()
     step = Step::Idle;
     UpdatePageReplyPending = false;
     SetControlsLocked(false);
+    // A step still waiting its turn (the rest of a wake-up, the finish) belongs to the run.
+    CancelPaced();
     // Whatever the router still holds of the run goes with it: the number at once, for a frame
     // it is about to send, the rest when the router gets to the signal.
     UpdateRunNumber = 0;

@@ -126,8 +126,10 @@ private:
     // Hands sentImage to the router and sends its erase, or ends the run when the image's length
     // gives no erase parameter; sentImage is empty afterwards.
     void HandOverAndErase();
-    // The controller's wake-up and the pause after it.
-    void WakeUp();
+    // The controller's wake-up and the pause after it; then, at its turn, the rest of the step.
+    void WakeUp(std::function<void()> then = {});
+    // The probe's step after the wake-up: the G1G2 question, the adapter's main code or the check.
+    void AfterWakeUp();
     // The wake-up where the device needs one, then the version question.
     void SendVersionRead(UpdateTables::VersionSource source);
     // The erase parameter of the current image, or a message and the end of the run.

@@ -13,6 +13,7 @@
 #include "Globals.h"
 #include "JsonHandle.h"
 #include "MainWindow.h"
+#include "Seams.h"
 #include "SecretDialog.h"
 #include "SerialInfoDialog.h"
 #include "SerialSettings.h"
@@ -100,9 +101,12 @@ bool saveConfiguration(Road &road)
     FileDialogScript dialogs({road.file});
     if (!road.Arm())
         return false;
+    // The road's commands go out at once: the versions handed in below answer them.
+    Seams::SetPauseFunction([](int) {});
     w.SaveToFileClicked(false);
     w.GetResultByte(apptest::MainRecord(0x110, QByteArray("01020304")));
     w.GetDongleFWByte(QByteArray("01000105"));
+    Seams::SetPauseFunction(nullptr);
     return dialogs.requests.size() == 1 && !w.IsSaving();
 }
 
@@ -119,7 +123,13 @@ struct ConnectedWindow {
         if (!QTest::qWaitFor([&] { return action(*w, "actionConnect")->isEnabled(); }, 8000))
             return false;
         action(*w, "actionConnect")->trigger();
-        return QTest::qWaitFor([&] { return w->IsConnected() && w->GetDongle()->GetProtocalName() == QLatin1String("New Dongle"); }, 10000);
+        // Connected once the new adapter has answered the CAN bit rate.
+        return QTest::qWaitFor(
+            [&] {
+                return w->IsConnected() && w->GetDongle()->IsProtocalReady()
+                    && w->findChild<QLineEdit *>(QStringLiteral("statusEdit"))->text() == QLatin1String("Baud rate: 500K BPS");
+            },
+            10000);
     }
 };
 

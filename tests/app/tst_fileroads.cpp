@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QLineEdit>
 #include <QtTest>
 
 using apptest::BoxRecorder;
@@ -272,8 +273,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return action(w, "actionConnect")->isEnabled(); }, 8000));
         action(w, "actionConnect")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(action(w, "actionDisconnect")->isEnabled(), 5000);
+        // The new adapter is open once it has answered the CAN bit rate.
         if (sim::Generation(generation) == sim::Generation::New)
-            QTRY_COMPARE_WITH_TIMEOUT(w.GetDongle()->GetProtocalName(), QString("New Dongle"), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLineEdit *>(QStringLiteral("statusEdit"))->text(), QString("Baud rate: 500K BPS"), 5000);
+        QVERIFY(w.GetDongle()->IsProtocalReady());
         // The test pages are not of a class the adapter facade knows; wire them as it wires pages.
         BaseProtocal *p = w.GetDongle()->GetProtocalManager()->GetProtocal();
         QVERIFY(p);

@@ -277,11 +277,14 @@ private slots:
         QVERIFY2(b.ok, qPrintable(b.f.error()));
         MainWindow w;
         QVERIFY(waitForConnectOffered(w));
-        w.GetDongle()->SetInitialWait([](BaseProtocal *, int) { return false; });
+        w.GetDongle()->SetInitialSeen([](BaseProtocal *) { return false; });
         QSignalSpy errors(w.GetDongle(), &Dongle::PostConnectError);
 
         action(w, "actionConnect")->trigger();
-        QVERIFY(errors.count() >= 1);
+        // The window goes on meanwhile: the wait is a timer, not a block.
+        QVERIFY(w.GetDongle()->GetProtocalManager()->GetProtocal());
+        QCOMPARE(errors.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1, Dongle::InitialWaitMs + 3000);
         QVERIFY(never([&] { return action(w, "actionDisconnect")->isEnabled(); }, 500));
         QVERIFY(action(w, "actionConnect")->isEnabled());
         QCOMPARE(b.f.sim().Count(CaptureKind::Received), 0);

@@ -65,7 +65,8 @@ struct Connection {
     {
         manager.CreateProtocal(kind);
         BaseProtocal *p = manager.GetProtocal();
-        if (!p || !p->WaitInitialised(20000))
+        // A replaced object's thread ends first; the new one starts from this thread's event loop.
+        if (!p || !QTest::qWaitFor([p] { return p->WaitInitialised(0); }, 20000))
             return nullptr;
         watch.Attach(p);
         return p;

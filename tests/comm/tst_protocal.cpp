@@ -214,8 +214,8 @@ private slots:
         QVERIFY(received.mid(before) == expected);
     }
 
-    // The manager builds the object of the kind on a worker thread of its own, and replacing it ends
-    // the previous thread and object before the new one starts.
+    // The manager builds the object of the kind on a worker thread of its own; replacing it asks the
+    // previous thread to end, without waiting for it, and the new one starts once it has.
     void managerReplacesObject()
     {
         ManageProtocal manager;
@@ -230,12 +230,15 @@ private slots:
         QVERIFY(first->thread() != QThread::currentThread());
         QCOMPARE(first->GetDispatch()->thread(), first->thread());
 
+        // Nothing waits for the old thread: the new one starts once it has ended (with its object).
+        QPointer<QThread> firstThread = first->thread();
         manager.CreateProtocal(ManageProtocal::NewAdapter);
-        QVERIFY(first.isNull());   // gone with its thread, before the new thread started
         BaseProtocal *second = manager.GetProtocal();
         QVERIFY(second);
         QCOMPARE(second->GetName(), QStringLiteral("New Dongle"));
-        QVERIFY(second->WaitInitialised(2000));
+        QVERIFY(second->thread() != firstThread);
+        QTRY_VERIFY(second->WaitInitialised(0));
+        QTRY_VERIFY(first.isNull());
 
         manager.CreateProtocal(7);
         QCOMPARE(manager.GetProtocal(), nullptr);

@@ -18,6 +18,7 @@
 #include "TempWorkDir.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -66,15 +67,22 @@ public:
     bool Connected() const { return Action("actionDisconnect")->isEnabled(); }
     bool Disconnected() const { return Action("actionConnect")->isEnabled() && !Connected(); }
 
-    // Connect from the toolbar and wait until the adapter's generation is known.
+    // Connect from the toolbar and wait until the adapter's generation is known and its protocol
+    // object is wired and open (the new adapter: it has answered the CAN bit rate).
     bool Connect()
     {
         if (!QTest::qWaitFor([this] { return Action("actionConnect")->isEnabled(); }, 8000))
             return false;
         Action("actionConnect")->trigger();
-        const QString wanted = f->sim().generation() == sim::Generation::New ? QStringLiteral("New Dongle")
-                                                                               : QStringLiteral("Old Dongle");
-        if (!QTest::qWaitFor([&] { return Connected() && w->GetDongle()->GetProtocalName() == wanted; }, 8000))
+        const bool newAdapter = f->sim().generation() == sim::Generation::New;
+        const QString wanted = newAdapter ? QStringLiteral("New Dongle") : QStringLiteral("Old Dongle");
+        const auto status = [this] { return w->findChild<QLineEdit *>(QStringLiteral("statusEdit"))->text(); };
+        if (!QTest::qWaitFor(
+                [&] {
+                    return Connected() && w->GetDongle()->GetProtocalName() == wanted && w->GetDongle()->IsProtocalReady()
+                        && (!newAdapter || status() == QLatin1String("Baud rate: 500K BPS"));
+                },
+                8000))
             return false;
         FinishAnimations();
         return true;
