@@ -8,6 +8,7 @@
 #include "BaseProtocal.h"
 #include "Globals.h"
 #include "ManageProtocal.h"
+#include "PacedSender.h"
 #include "SerialSettings.h"
 #include "SimConnection.h"
 #include "SimFixture.h"
@@ -61,15 +62,21 @@ struct Bike {
         QObject::connect(p->GetDispatch(), &BaseDispatch::PostToBikeAssistance, page.page.get(), [this] { ++records; });
         return connection.Connect(false, WaitMs);
     }
+    // Until `count` answers more than `before` have arrived and every one of them has been handled
+    // (answers that arrive while commands still go out are handled once the sender is idle).
+    bool Answered(int before, int count)
+    {
+        return QTest::qWaitFor([&] { return records == before + count && !PacedSender::Instance().Busy(); }, WaitMs);
+    }
     // Enters the page and reads all, each time until every answer has been handled.
     bool EnterAndReadAll()
     {
         const int before = records;
         page.page->EnterPage();
-        if (!QTest::qWaitFor([&] { return records == before + 4; }, WaitMs))
+        if (!Answered(before, 4))
             return false;
         page.page->ReadAllGroups();
-        return QTest::qWaitFor([&] { return records == before + 4 + 16; }, WaitMs);
+        return Answered(before, 4 + 16);
     }
     // The identifiers of every bus frame the bike received.
     QList<quint32> Received() const
@@ -159,7 +166,7 @@ private slots:
         bike.page.Set("mode1iphLimit", "22");
         bike.page.Set("speedLimit3Edit", "30");
         bike.page.page->AssistanceReadBtnClicked(false);
-        QVERIFY(QTest::qWaitFor([&] { return bike.records == 20 + 6; }, WaitMs));
+        QVERIFY(bike.Answered(20, 6));
         bike.page.Set("mode1iphLimit", "22"); // the read answered with the old values
         bike.page.Set("speedLimit3Edit", "30");
         bike.page.Button("assistanceWriteBtn")->click();
@@ -174,7 +181,7 @@ private slots:
         bike.page.page->ResetPage();
         const int before = bike.records;
         bike.page.page->ReadAllGroups();
-        QVERIFY(QTest::qWaitFor([&] { return bike.records == before + 16; }, WaitMs));
+        QVERIFY(bike.Answered(before, 16));
         QCOMPARE(bike.page.Text("lineEdit_4"), QString("13"));
         QCOMPARE(bike.page.Text("mode1iphLimit"), QString("22"));
         QCOMPARE(bike.page.Text("speedLimit3Edit"), QString("30"));
