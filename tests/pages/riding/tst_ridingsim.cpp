@@ -132,7 +132,8 @@ private slots:
         QString error;
         QVERIFY2(b.Start(&error), qPrintable(error));
         Rig &r = b.rig;
-        // The real pause: the GUI thread sleeps between sends and handles no answer meanwhile.
+        // The real gaps, on the paced sender's timer: answers that arrive meanwhile are kept until the
+        // read has gone out.
         Seams::SetPauseFunction({});
         r.page.ReadAllGroups();
         QStringList expected = DemoTexts;
