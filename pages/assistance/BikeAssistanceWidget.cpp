@@ -10,6 +10,7 @@
 #include "InstallSettings.h"
 #include "LineEditLimit.h"
 #include "NumberText.h"
+#include "PacedSender.h"
 #include "ReplyRecord.h"
 #include "Seams.h"
 #include "UnitAssistance.h"
@@ -24,7 +25,6 @@
 using namespace AssistanceTables;
 
 namespace {
-constexpr int PauseAfterSendMs = 10;
 const QString ErrorTitle = QStringLiteral("Error");
 const QString TorqueUnitName = QStringLiteral("mode6Widget");
 
@@ -91,10 +91,8 @@ QList<UnitAssistance *> BikeAssistanceWidget::GetUnitAssistances() const
 
 void BikeAssistanceWidget::SendAll(const QStringList &commands)
 {
-    for (const QString &command : commands) {
-        SendCommand(command, QByteArray(), false);
-        Seams::Pause(PauseAfterSendMs);
-    }
+    for (const QString &command : commands)
+        SendPaced(command); // 10 ms after each
 }
 
 // ---- set-up and page operations -----------------------------------------------------------------
@@ -142,6 +140,10 @@ void BikeAssistanceWidget::InitPage()
 
 void BikeAssistanceWidget::ResetPage()
 {
+    // What this page and its editors still had to send goes with the reset.
+    CancelPaced();
+    for (UnitAssistance *unit : GetUnitAssistances())
+        PacedSender::Instance().Cancel(unit);
     loaded = false;
     readPending = false;
     torqueSupported = regenerationSupported = remainingSupported = true;
@@ -173,8 +175,12 @@ void BikeAssistanceWidget::ReadAllGroups()
 {
     readPending = true;
     SendAll(ReadAllCommands());
-    for (UnitAssistance *unit : GetUnitAssistances())
-        unit->SetWriteEnabled(true);
+    AfterPaced([this] {
+        for (UnitAssistance *unit : GetUnitAssistances())
+            unit->SetWriteEnabled(true);
+    });
+    // The answers are handled only once the whole read has gone out (HoldReply), so all of them find
+    // the page loaded: only the first support answer is applied, through readPending.
     loaded = true;
 }
 
@@ -183,21 +189,23 @@ void BikeAssistanceWidget::ReadAllGroups()
 void BikeAssistanceWidget::AssistanceReadBtnClicked(bool)
 {
     SendAll(AssistanceReads());
-    ui->assistanceWriteBtn->setEnabled(true);
+    AfterPaced([this] { ui->assistanceWriteBtn->setEnabled(true); });
 }
 
 void BikeAssistanceWidget::RegenReadBtn(bool)
 {
     readPending = true;
     SendAll(RegenerationReads());
-    ui->regen_write_btn->setEnabled(true);
+    // Enabled once the reads have gone out, before their answers: an unsupported verdict among them
+    // disables it again.
+    AfterPaced([this] { ui->regen_write_btn->setEnabled(true); });
 }
 
 void BikeAssistanceWidget::RemainingReadBtn(bool)
 {
     readPending = true;
     SendAll(RemainingReads());
-    ui->remain_write_btn->setEnabled(true);
+    AfterPaced([this] { ui->remain_write_btn->setEnabled(true); });
 }
 
 void BikeAssistanceWidget::GetUnitAssistanceTorqueRead() { SendAll({QLatin1String(TorqueRead)}); }
@@ -326,8 +334,7 @@ void BikeAssistanceWidget::SendFrames(const QVector<WriteFrame> &frames)
         const std::optional<QByteArray> payload = GuardedPayload::With(frame.payload, frame.guardKey);
         if (!payload)
             return;
-        SendCommand(frame.command, *payload, false);
-        Seams::Pause(PauseAfterSendMs);
+        SendPaced(frame.command, *payload);
     }
 }
 
@@ -355,16 +362,16 @@ void BikeAssistanceWidget::WriteRemainingGroup()
 
 void BikeAssistanceWidget::GetUnitTorqueWrite(QByteArray data1, QByteArray data2)
 {
-    SendCommand(QStringLiteral("InitialWRTorqueTuneSetting1"), data1, false);
-    Seams::Pause(PauseAfterSendMs);
-    SendCommand(QStringLiteral("InitialWRTorqueTuneSetting2"), data2, false);
-    Seams::Pause(PauseAfterSendMs);
+    SendPaced(QStringLiteral("InitialWRTorqueTuneSetting1"), data1);
+    SendPaced(QStringLiteral("InitialWRTorqueTuneSetting2"), data2);
 }
 
 // ---- answers ------------------------------------------------------------------------------------
 
 void BikeAssistanceWidget::GetResoveByte(QByteArray byte)
 {
+    if (HoldReply([this, byte] { GetResoveByte(byte); }))
+        return;
     if (!ReplyRecord::HasLength(byte, ReplyRecord::Length))
         return;
     const std::optional<ReplyRow> row = FindReply(ReplyRecord::Identifier(byte));

@@ -8,6 +8,10 @@
 // Whether the controller supports B2, B3 and B4 is asked when the page is entered while not loaded;
 // after "Read all" only the first support answer is applied. The data of the page (answers, reads,
 // limits, payloads, JSON keys) are the tables of AssistanceTables.
+//
+// Commands go out through the paced sender, 10 ms apart. Replies that arrive while it still sends
+// are kept and handled in arrival order once the sequence has gone out (HoldReply): the support
+// rule relies on that order.
 
 #include "AssistanceTables.h"
 #include "BaseContentWidgets.h"

@@ -8,6 +8,7 @@
 #include "InstallSettings.h"
 #include "LineEditLimit.h"
 #include "NumberText.h"
+#include "PacedSender.h"
 #include "Seams.h"
 
 #include <QCursor>
@@ -283,7 +284,7 @@ bool UnitAssistance::WriteUnit()
         PutLittle16(data2, 2, IntegerOf(ui->lineEdit_4) * 10);
         PutLittle16(data2, 4, IntegerOf(ui->lineEdit_5) * 10);
         emit PostTorqueWriteValue(guarded(data1), guarded(data2));
-        Seams::Pause(PauseAfterWriteMs);
+        WaitAfterWrite();
         return true;
     }
 
@@ -293,14 +294,21 @@ bool UnitAssistance::WriteUnit()
     for (int i = 0; i < 6; ++i)
         first[1 + i] = LowByte(edits[i]);
     emit PostWriteValue(guarded(first));
-    Seams::Pause(PauseAfterWriteMs);
+    WaitAfterWrite();
 
     QByteArray second(8, '\0');
     second[0] = static_cast<char>(mode);
     second[1] = LowByte(ui->lineEdit_7);
     emit PostWriteIphValue(guarded(second));
-    Seams::Pause(PauseAfterWriteMs);
+    WaitAfterWrite();
     return true;
+}
+
+void UnitAssistance::WaitAfterWrite()
+{
+    // The page has queued the frame's command in the paced sender while the signal was emitted;
+    // the wait goes behind it. The page's reset cancels it with the editor's other steps.
+    PacedSender::Instance().Queue(this, {}, PauseAfterWriteMs);
 }
 
 // ---- device values ------------------------------------------------------------------------------

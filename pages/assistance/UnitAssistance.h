@@ -51,8 +51,9 @@ public:
     void ClearUnit();
     void SetSupported(const bool &supported);
     void SetWriteEnabled(bool enable);
-    // Emits the write frames. False when nothing was emitted (a missing installation setting, which
-    // is reported, or a per-mode editor without a usable mode number).
+    // Emits the write frames, each followed by a 10 ms wait in the paced sender (PacedSender.h). False
+    // when nothing was emitted (a missing installation setting, which is reported, or a per-mode
+    // editor without a usable mode number).
     bool WriteUnit();
 
     AssistanceChartView *GetChartView() const;
@@ -96,6 +97,7 @@ public slots:
 
 private:
     bool IsTorque() const;
+    void WaitAfterWrite();
     // The mode number of the per-mode variant, from the status tip; false when it is not one.
     bool ModeNumber(int *mode) const;
     QList<LineEditLimit *> AllEdits() const;

@@ -208,6 +208,8 @@ void RidingFeelingWidget::InitPage()
 
 void RidingFeelingWidget::ResetPage()
 {
+    // What the page still had to send goes with the reset.
+    CancelPaced();
     loaded = false;
     readPending = false;
     skipNextTSLimit = false;
@@ -246,17 +248,14 @@ QList<QLineEdit *> RidingFeelingWidget::EditsOf(QWidget *container) const
 
 // --- reading -------------------------------------------------------------------------------------
 
-void RidingFeelingWidget::Send(const QString &command, int pauseMs)
-{
-    SendCommand(command);
-    Seams::Pause(pauseMs);
-}
-
 void RidingFeelingWidget::ReadGroup(Group group)
 {
     for (const QString &command : GroupReads(group))
-        Send(command, command == SensorCommand ? SensorPauseMs : PauseMs);
-    GroupOf(group).writeButton->setEnabled(true);
+        SendPaced(command, QByteArray(), command == SensorCommand ? SensorPauseMs : PauseMs);
+    // Enabled once the reads have gone out, before their answers: the sensor answer among them may
+    // disable it again.
+    QPushButton *writeButton = GroupOf(group).writeButton;
+    AfterPaced([writeButton] { writeButton->setEnabled(true); });
 }
 
 void RidingFeelingWidget::TorqueReadClicked(bool)
@@ -293,16 +292,19 @@ void RidingFeelingWidget::ReadAllGroups()
 {
     readPending = true;
     for (const QString &command : ReadAllFirst())
-        Send(command, PauseMs);
-    // The answers are handled only after this returns: the first torque-limit answer handled is the
-    // first of the two asked for, and it is absorbed.
+        SendPaced(command, QByteArray(), PauseMs);
+    // The answers are handled only once the whole read has gone out (HoldReply), so the flags set
+    // here hold for all of them: the first torque-limit answer handled is the first of the two asked
+    // for, and it is absorbed.
     skipNextTSLimit = true;
     for (const QString &command : ReadAllSecond())
-        Send(command, PauseMs);
-    ui->riding_write_btn->setEnabled(true);
-    ui->throttle_write_btn->setEnabled(true);
-    ui->throttle_write_btn_2->setEnabled(true);
-    ui->voltage_write_btn->setEnabled(true);
+        SendPaced(command, QByteArray(), PauseMs);
+    AfterPaced([this] {
+        ui->riding_write_btn->setEnabled(true);
+        ui->throttle_write_btn->setEnabled(true);
+        ui->throttle_write_btn_2->setEnabled(true);
+        ui->voltage_write_btn->setEnabled(true);
+    });
     loaded = true;
 }
 
@@ -340,8 +342,7 @@ bool RidingFeelingWidget::SendGroupWrites(Group group)
         const std::optional<QByteArray> payload = GuardedPayload::With(*data, command.guardKey);
         if (!payload)
             continue;
-        SendCommand(QString::fromLatin1(command.command), *payload);
-        Seams::Pause(PauseMs);
+        SendPaced(QString::fromLatin1(command.command), *payload, PauseMs);
     }
     return true;
 }
@@ -555,6 +556,8 @@ void RidingFeelingWidget::ApplySensorInputs(const QByteArray &data)
 
 void RidingFeelingWidget::GetResoveByte(QByteArray byte)
 {
+    if (HoldReply([this, byte] { GetResoveByte(byte); }))
+        return;
     if (!ReplyRecord::HasLength(byte, ReplyRecord::Length))
         return;
     const std::optional<Reply> reply = ReplyFor(ReplyRecord::Identifier(byte));

@@ -4,8 +4,10 @@
 // support (a missing sensor's group reads "not support"), keeps the edits, range sliders, plain
 // sliders and charts in step, and fills or applies section "C" of the configuration file.
 //
-// Replies arrive queued, after the sending operation has returned; the absorption of one torque-limit
-// answer per full read relies on that order.
+// Commands go out through the paced sender, 10 ms apart (100 ms after the sensor query of a group
+// read). Replies that arrive while it still sends are kept and handled in arrival order once the
+// sequence has gone out (HoldReply); the absorption of one torque-limit answer per full read and the
+// sensor-support rules rely on that order.
 
 #include "BaseContentWidgets.h"
 #include "RidingTables.h"
@@ -115,7 +117,6 @@ private:
     LineEditLimit *Edit(Riding::EditOf edit) const;
     RangeSlider *Slider(Riding::SliderOf slider) const;
 
-    void Send(const QString &command, int pauseMs);
     void ReadGroup(Riding::Group group);
     // Validates the group as its Write button does; shows nothing.
     bool GroupValid(Riding::Group group);

@@ -1,13 +1,17 @@
 // The Bike assistance page against the simulated bike, through the real protocol object, router
 // and serial port: "Read all" fills B1 to B4 and the editor's chart, a dragged zone and changed B1
 // values reach the bike's memory and read back, and groups the bike does not support are neither
-// shown nor written.
+// shown nor written. With the real gaps: "Read all" and "Write all" reach the bike 10 ms apart, the
+// support answers that arrive while a read is still going out follow the support rule, and a reset
+// stops a sequence.
 #include "AssistanceChartView.h"
 #include "AssistanceTestSupport.h"
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
 #include "Globals.h"
 #include "ManageProtocal.h"
+#include "PacedCommands.h"
+#include "PacedSender.h"
 #include "SerialSettings.h"
 #include "SimConnection.h"
 #include "SimFixture.h"
@@ -30,6 +34,19 @@ using EditTexts = QMap<QString, QString>;
 namespace {
 
 constexpr int WaitMs = 10000;
+constexpr int GapMs = 10;
+
+using testsupport::CommandId;
+
+QList<SimFixture::Paced> Paced(const QStringList &commands)
+{
+    QList<SimFixture::Paced> out;
+    for (const QString &command : commands)
+        out << SimFixture::Paced{CommandId(command), GapMs};
+    return out;
+}
+
+bool Idle() { return QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, WaitMs); }
 
 // The page wired to a connected protocol object as the adapter facade wires it, with the answers
 // routed to it counted.
@@ -39,6 +56,8 @@ struct Bike {
     testsupport::SimConnection connection;
     PageFixture page{testsupport::AllSettings()};
     int records = 0;
+    // The identifiers of the answers that arrived while the paced sender was still sending.
+    QList<quint32> arrivedWhileSending;
 
     explicit Bike(const EditTexts &values = {})
         : sim(Generation::New, SimFixture::DemoScenarioPath())
@@ -58,18 +77,41 @@ struct Bike {
         testsupport::ConnectCommands(page.page.get(), p);
         QObject::connect(p->GetDispatch(), &BaseDispatch::PostToBikeAssistance, page.page.get(),
                          &BikeAssistanceWidget::GetResoveByte);
-        QObject::connect(p->GetDispatch(), &BaseDispatch::PostToBikeAssistance, page.page.get(), [this] { ++records; });
+        QObject::connect(p->GetDispatch(), &BaseDispatch::PostToBikeAssistance, page.page.get(), [this](QByteArray record) {
+            ++records;
+            if (PacedSender::Instance().Busy())
+                arrivedWhileSending << (ReplyRecord::Identifier(record) & 0xFFF);
+        });
         return connection.Connect(false, WaitMs);
+    }
+    // Until `count` answers more than `before` have arrived and every one of them has been handled
+    // (answers that arrive while commands still go out are handled once the sender is idle).
+    bool Answered(int before, int count)
+    {
+        return QTest::qWaitFor([&] { return records == before + count && !PacedSender::Instance().Busy(); }, WaitMs);
     }
     // Enters the page and reads all, each time until every answer has been handled.
     bool EnterAndReadAll()
     {
         const int before = records;
         page.page->EnterPage();
-        if (!QTest::qWaitFor([&] { return records == before + 4; }, WaitMs))
+        if (!Answered(before, 4))
             return false;
         page.page->ReadAllGroups();
-        return QTest::qWaitFor([&] { return records == before + 4 + 16; }, WaitMs);
+        return Answered(before, 4 + 16);
+    }
+    // Sends a marker after everything queued and waits until the bike has it: what the bike has
+    // not received by then was never sent (the port keeps the order of writes).
+    bool Settle()
+    {
+        if (!Idle())
+            return false;
+        const int before = sim.BusCommands().size();
+        page.page->SendCommand("Initial10FByte");
+        return QTest::qWaitFor([&] {
+            const QList<sim::WireFrame> received = sim.BusCommands();
+            return received.size() > before && received.last().id == 0x10F;
+        }, WaitMs);
     }
     // The identifiers of every bus frame the bike received.
     QList<quint32> Received() const
@@ -159,7 +201,7 @@ private slots:
         bike.page.Set("mode1iphLimit", "22");
         bike.page.Set("speedLimit3Edit", "30");
         bike.page.page->AssistanceReadBtnClicked(false);
-        QVERIFY(QTest::qWaitFor([&] { return bike.records == 20 + 6; }, WaitMs));
+        QVERIFY(bike.Answered(20, 6));
         bike.page.Set("mode1iphLimit", "22"); // the read answered with the old values
         bike.page.Set("speedLimit3Edit", "30");
         bike.page.Button("assistanceWriteBtn")->click();
@@ -174,7 +216,7 @@ private slots:
         bike.page.page->ResetPage();
         const int before = bike.records;
         bike.page.page->ReadAllGroups();
-        QVERIFY(QTest::qWaitFor([&] { return bike.records == before + 16; }, WaitMs));
+        QVERIFY(bike.Answered(before, 16));
         QCOMPARE(bike.page.Text("lineEdit_4"), QString("13"));
         QCOMPARE(bike.page.Text("mode1iphLimit"), QString("22"));
         QCOMPARE(bike.page.Text("speedLimit3Edit"), QString("30"));
@@ -211,6 +253,136 @@ private slots:
         QCOMPARE(ids.count(0x158), 5);
         QCOMPARE(bike.sim.sim().Value(0x187).toHex(' '), QByteArray("2c 01 0a 14 1e 28 64 00"));
         QCOMPARE(bike.sim.sim().Value(0x15D).toHex(' '), QByteArray("01 02 03 04 05 00 00 00"));
+    }
+
+    // "Read all" and "Write all" leave the page with at least 10 ms after each command, 20 ms after
+    // the editor's second frame (the page's gap, then the editor's own), on the sender's timer while
+    // the window goes on; the bike receives them in that order (PacedCommands.h: where the gaps are
+    // checked, and why).
+    void readAndWriteAllKeepTheirGaps_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::addRow("read all") << false;
+        QTest::addRow("write all") << true;
+    }
+    void readAndWriteAllKeepTheirGaps()
+    {
+        QFETCH(bool, write);
+        Bike bike;
+        QVERIFY2(bike.sim.ok(), qPrintable(bike.sim.error()));
+        QVERIFY(bike.Connect());
+        QVERIFY(bike.EnterAndReadAll());
+
+        QList<SimFixture::Paced> wanted;
+        if (write) {
+            wanted = {{CommandId("InitialWRTorqueTuneSetting1"), GapMs}, {CommandId("InitialWRTorqueTuneSetting2"), 2 * GapMs}};
+            const AssistanceTables::TextOf text = [&](const QString &edit) { return bike.page.Text(edit); };
+            QStringList commands;
+            for (const AssistanceTables::ModeRow &row : AssistanceTables::Modes())
+                commands << AssistanceTables::IphLimitFrame(row, text).command;
+            for (const AssistanceTables::ModeRow &row : AssistanceTables::Modes())
+                commands << AssistanceTables::BasicModeFrame(row, QByteArray(AssistanceTables::ModeCacheLength, char(row.mode)), text).command;
+            for (const auto &frame : AssistanceTables::RegenerationFrames(text) + AssistanceTables::RemainingFrames(text))
+                commands << frame.command;
+            wanted << Paced(commands);
+        } else {
+            wanted = Paced(AssistanceTables::ReadAllCommands());
+        }
+
+        const int from = bike.sim.BusCommandsTimed().size();
+        testsupport::EmittedCommands emitted(bike.page.page.get());
+        write ? bike.page.page->WriteAllGroups() : bike.page.page->ReadAllGroups();
+        QVERIFY(bike.page.BoxTexts().isEmpty());
+        // Handed over, not sent: the rest goes out on the sender's timer.
+        QVERIFY(PacedSender::Instance().Busy());
+        QVERIFY(bike.Settle());
+        const QList<SimFixture::TimedFrame> received = bike.sim.BusCommandsTimed();
+        const QString differs = testsupport::ComparePacedBothSides(emitted, 0, received, from, wanted);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
+    // The support rule with answers arriving while the read still goes out. "Read all" on a bike
+    // without B3 and B4: only the first support answer handled (B2's) is applied, the page being
+    // loaded by then, so B3 and B4 show the bike's values. A group read on the loaded page applies its
+    // own verdict; its Write button, enabled once the reads have gone out, ends as the verdict says.
+    void supportRuleWhileSending_data()
+    {
+        QTest::addColumn<QString>("group");        // read after "Read all": "", "B3" or "B4"
+        QTest::addColumn<bool>("supported");       // what the bike says of B3 and B4
+        QTest::addColumn<QStringList>("texts");    // edit=text after everything has been handled
+        QTest::addColumn<QString>("writeButton");  // the group's Write button ...
+        QTest::addColumn<bool>("enabled");         // ... and its state at the end
+        QTest::addRow("read all, B3 and B4 unsupported")
+            << "" << false << QStringList{"regen_soc_edit=90", "remain_time_edit=300", "lineEdit_3=15"} << "" << false;
+        QTest::addRow("B3 read, unsupported")
+            << "B3" << false << QStringList{"regen_soc_edit=not support", "remain_time_edit=300"} << "regen_write_btn" << false;
+        QTest::addRow("B3 read, supported")
+            << "B3" << true << QStringList{"regen_soc_edit=90", "mode1RegEdit=1"} << "regen_write_btn" << true;
+        QTest::addRow("B4 read, unsupported")
+            << "B4" << false << QStringList{"remain_time_edit=not support", "regen_soc_edit=90"} << "remain_write_btn" << false;
+        QTest::addRow("B4 read, supported")
+            << "B4" << true << QStringList{"remain_time_edit=300", "remain_mode4_edit=100"} << "remain_write_btn" << true;
+    }
+    void supportRuleWhileSending()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, supported);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, writeButton);
+        QFETCH(bool, enabled);
+        Bike bike(supported ? EditTexts{} : EditTexts{{"15F", "05 00"}, {"1AD", "00"}});
+        QVERIFY2(bike.sim.ok(), qPrintable(bike.sim.error()));
+        QVERIFY(bike.Connect());
+
+        bike.page.page->ReadAllGroups();
+        QVERIFY(bike.Answered(0, 16));
+        // The three support answers came while the read was still going out.
+        for (quint32 id : {0x1AFu, 0x15Fu, 0x1ADu})
+            QVERIFY2(bike.arrivedWhileSending.contains(id), qPrintable(QString::number(id, 16)));
+        if (group == "B3") {
+            bike.page.page->RegenReadBtn(false);
+            QVERIFY(bike.Answered(16, AssistanceTables::RegenerationReads().size()));
+        } else if (group == "B4") {
+            bike.page.page->RemainingReadBtn(false);
+            QVERIFY(bike.Answered(16, AssistanceTables::RemainingReads().size()));
+        }
+        for (const QString &t : texts)
+            QVERIFY2(bike.page.Text(t.section('=', 0, 0)) == t.section('=', 1), qPrintable(t + ": " + bike.page.Text(t.section('=', 0, 0))));
+        if (!writeButton.isEmpty())
+            QCOMPARE(bike.page.Button(writeButton)->isEnabled(), enabled);
+        QVERIFY(bike.page.BoxTexts().isEmpty());
+    }
+
+    // A reset during a sequence, or the end of the connection (which drops every step still to
+    // come), ends it: what had gone out arrives, nothing more of it does.
+    void resetStopsTheSequence_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<bool>("connectionEnds");
+        QTest::addRow("read all, reset") << false << false;
+        QTest::addRow("write all, reset") << true << false;
+        QTest::addRow("write all, connection ends") << true << true;
+    }
+    void resetStopsTheSequence()
+    {
+        QFETCH(bool, write);
+        QFETCH(bool, connectionEnds);
+        Bike bike;
+        QVERIFY2(bike.sim.ok(), qPrintable(bike.sim.error()));
+        QVERIFY(bike.Connect());
+        QVERIFY(bike.EnterAndReadAll());
+
+        const int from = bike.sim.BusCommands().size();
+        const int sentBefore = bike.page.sent.size();
+        write ? bike.page.page->WriteAllGroups() : bike.page.page->ReadAllGroups();
+        QVERIFY(QTest::qWaitFor([&] { return bike.page.sent.size() >= sentBefore + 3; }, WaitMs));
+        connectionEnds ? PacedSender::Instance().CancelAll() : bike.page.page->ResetPage();
+        const int sent = bike.page.sent.size() - sentBefore;
+        QVERIFY2(sent < (write ? 2 + 10 + 3 + 1 : 16), qPrintable(QString::number(sent)));
+
+        QVERIFY(bike.Settle());
+        QCOMPARE(bike.page.sent.size() - sentBefore, sent + 1);
+        QCOMPARE(bike.sim.BusCommands().size() - from, sent + 1);
     }
 };
 
