@@ -7,6 +7,7 @@
 //
 // One test function per way of ending, registered as separate tests so that they run side by side.
 #include "Globals.h"
+#include "PacedCommands.h"
 #include "RawTarget.h"
 #include "TransferFaults.h"
 #include "UpdateSimSupport.h"
@@ -296,6 +297,29 @@ private slots:
         QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
         QVERIFY(target->Passed());
         QCOMPARE(target->Finishes(), 1);
+    }
+
+    // A whole run of the demo controller with the real waits: the commands as the page emits them,
+    // with the 200 ms after each wake-up, and the same commands in the same order at the device.
+    void pacedRun()
+    {
+        const Kind k = kindOfRow(1);
+        Bench b;
+        auto target = Prepare(b, k);
+        QVERIFY(target);
+        target->SetExpectedImage(k.image);
+        testsupport::EmittedCommands emitted(b.page);
+        const int before = b.f->BusCommandsTimed().size();
+        b.Start();
+        QVERIFY(b.WaitEnd(30000));
+        QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
+        using testsupport::CommandId;
+        const QList<testsupport::SimFixture::Paced> wanted = {
+            {CommandId("Initial10FByte"), 0}, {CommandId("InitialMCWakeup"), 200}, {CommandId("InitialAskG1G2"), 0},
+            {CommandId("InitialMCWakeup"), 200}, {CommandId("ReadFWVersion"), 0},
+        };
+        const QString differs = testsupport::ComparePacedBothSides(emitted, 0, b.f->BusCommandsTimed(), before, wanted);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
     // The basic-settings page's G1G2 answer arrives while the update probes the controller: it

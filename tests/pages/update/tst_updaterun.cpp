@@ -9,10 +9,12 @@
 #include "Globals.h"
 #include "InstallationFile.h"
 #include "OptionsFile.h"
+#include "PacedSender.h"
 #include "ReplyRecord.h"
 #include "TempWorkDir.h"
 #include "UpdateWidget.h"
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -759,6 +761,49 @@ private slots:
         p.answer(0x201, "G1G2");
         QVERIFY(!UpdatePageReplyPending);
         QCOMPARE(p.take().mid(3), (QStringList{"InitialMCWakeup", "ReadFWVersion"}));
+    }
+
+    // The wait after the wake-up is a timed step: the window goes on meanwhile, the next command
+    // comes no sooner than the wait allows, and a reset during the wait drops the rest of the step.
+    void wakeUpIsATimedStep_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("waited out") << false;
+        QTest::newRow("reset during the wait") << true;
+    }
+    void wakeUpIsATimedStep()
+    {
+        QFETCH(bool, reset);
+        Page p;
+        Seams::SetPauseFunction(nullptr);
+        UpdateTables::RunTimes times = shortTimes();
+        times.wakePause = 200;
+        p.w.SetRunTimes(times);
+        p.choose("BMSRadio");
+        p.load("b.bin", image(100));
+        QElapsedTimer clock;
+        qint64 wokenAt = -1, erasedAt = -1;
+        connect(&p.w, &BaseContentWidgets::PostWriteWithStr, this, [&](QString name) {
+            if (name == "InitialMCWakeup")
+                wokenAt = clock.elapsed();
+        });
+        connect(&p.w, &BaseContentWidgets::PostReConnectWithDongle, this, [&] { erasedAt = clock.elapsed(); });
+        clock.start();
+        p.start();
+        QTRY_VERIFY(wokenAt >= 0);
+        // The rest of the step waits its turn: nothing of it has gone out yet.
+        QCOMPARE(p.sent.last(), QStringLiteral("InitialMCWakeup"));
+        if (reset) {
+            p.w.ResetPage();
+            QTRY_VERIFY(!PacedSender::Instance().Busy());
+            QCOMPARE(p.sent.last(), QStringLiteral("InitialMCWakeup"));
+            QCOMPARE(erasedAt, -1);
+            QVERIFY(p.images.isEmpty());
+            return;
+        }
+        QTRY_VERIFY(erasedAt >= 0);
+        QVERIFY2(erasedAt - wokenAt >= 200, qPrintable(QString::number(erasedAt - wokenAt)));
+        QCOMPARE(p.images.size(), 1);
     }
 
     // The controls are held for the whole run.
