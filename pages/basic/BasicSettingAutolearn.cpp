@@ -138,12 +138,11 @@ void BasicSettingWidget::BeginProcedure()
 
 void BasicSettingWidget::AskG1G2()
 {
+    // While the update page waits for a G1G2 answer, the router hands it the next one (and clears
+    // the flag as it does): the flag counts as it is just before the question goes out.
+    AfterPaced([this] { g1g2Contended = UpdatePageReplyPending; });
     Send(QStringLiteral("InitialAskG1G2"));
-    AfterPaced([this] {
-        // While the update page waits for a G1G2 answer, the router hands it the next one.
-        g1g2Contended = UpdatePageReplyPending;
-        checkG1Timer->start(G1G2WaitMs);
-    });
+    AfterPaced([this] { checkG1Timer->start(G1G2WaitMs); });
 }
 
 void BasicSettingWidget::DecodeG1G2()

@@ -368,6 +368,23 @@ private slots:
         QCOMPARE(rig.sent.mid(3), (QStringList{"InitialEnterTestCode", "InitialAutolearn 03 00 00 00"}));
         QVERIFY(rig.page.IsAutolearnActive());
     }
+    // The router may hand the answer to the update page, and clear its flag, as soon as the
+    // question has left: the flag counts as it was when the question went out.
+    void updatePageTakesTheAnswerAtOnce()
+    {
+        PageRig rig;
+        UpdatePageReplyPending = true;
+        QObject::connect(&rig.page, &BaseContentWidgets::PostWriteWithStr, [](QString name) {
+            if (name == "InitialAskG1G2")
+                UpdatePageReplyPending = false;
+        });
+        rig.page.StartAutolearn(false);
+        rig.boxes.Answer(QMessageBox::Apply);
+        rig.feed(0x10F, VersionR);
+        rig.page.CheckG1();
+        QCOMPARE(rig.sent, (QStringList{"Initial10FByte", "InitialAskG1G2", "InitialAskG1G2"}));
+        QVERIFY(rig.page.IsAutolearnActive());
+    }
     void updatePageKeepsTheG1G2Answer()
     {
         PageRig rig;
