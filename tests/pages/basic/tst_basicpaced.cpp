@@ -501,7 +501,9 @@ private slots:
         rig.page.AutolearnReadClicked(false);
         QCOMPARE(rig.sent, before + QStringList{"InitialHallTable"});
         QTRY_COMPARE_WITH_TIMEOUT(BusIds(rig), IdsOf(rig.sent), WaitMs);
-        QVERIFY(Idle());
+        // The marker's own gap passes; nothing is left to go out.
+        QVERIFY(QTest::qWaitFor(Idle, WaitMs));
+        QCOMPARE(rig.sent, before + QStringList{"InitialHallTable"});
         QVERIFY(!rig.page.IsAutolearnActive());
     }
 };
