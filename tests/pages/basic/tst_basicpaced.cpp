@@ -10,7 +10,6 @@
 
 #include <QEvent>
 #include <QMessageBox>
-#include <QTimer>
 #include <QtTest>
 
 using basictest::Gaps;
@@ -137,15 +136,6 @@ struct EnableWatch : QObject {
         return false;
     }
 };
-
-QList<int> RunningTimers(const BasicSettingWidget &page)
-{
-    QList<int> intervals;
-    for (QTimer *t : page.findChildren<QTimer *>())
-        if (t->isActive())
-            intervals << t->interval();
-    return intervals;
-}
 } // namespace
 
 class TestBasicPaced : public QObject
@@ -494,7 +484,7 @@ private slots:
         QVERIFY(!Idle());
         const QStringList before = rig.sent;
         rig.page.ResetPage();
-        QCOMPARE(RunningTimers(rig.page), QList<int>());
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
 
         // The gap that was running ends as it would; then a marker read goes out, the last frame.
         QVERIFY(QTest::qWaitFor(Idle, WaitMs));
