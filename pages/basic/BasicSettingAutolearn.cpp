@@ -5,6 +5,10 @@
 //
 //   "Auto learn" -> version query (1 s) -> safety box -> G1G2 query (0.5 s) -> [service mode]
 //   -> stage 1 -> stage 2 -> fast-spin box -> stage 3 -> motor-parameter read-back -> hall table
+//
+// The second the controller needs around its service mode and between stages is a gap in the
+// paced sender, not a sleep: what follows it is queued behind it, so the window keeps drawing and
+// a page reset drops it. Each wait for an answer starts once its question has gone out.
 #include "BasicSettingWidget.h"
 #include "ui_BasicSettingWidget.h"
 
@@ -13,7 +17,6 @@
 #include "Confirmation.h"
 #include "Globals.h"
 #include "InstallSettings.h"
-#include "Seams.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -55,6 +58,11 @@ void BasicSettingWidget::SendStage(int code)
     Send(QStringLiteral("InitialAutolearn"), QByteArray(1, char(code)) + QByteArray(3, '\0'));
 }
 
+void BasicSettingWidget::AwaitStageWhenSent()
+{
+    AfterPaced([this] { autolearnTimer->start(StageWaitMs); });
+}
+
 void BasicSettingWidget::EndProcedure()
 {
     autolearnActive = false;
@@ -78,8 +86,8 @@ void BasicSettingWidget::StartAutolearn(bool)
         return;
     ControllerGenerationR = false;
     versionQueryPending = true;
-    check10FTimer->start(VersionWaitMs);
     Send(QStringLiteral("Initial10FByte"));
+    AfterPaced([this] { check10FTimer->start(VersionWaitMs); });
 }
 
 void BasicSettingWidget::DecodeVersion(const QByteArray &data)
@@ -130,10 +138,11 @@ void BasicSettingWidget::BeginProcedure()
 
 void BasicSettingWidget::AskG1G2()
 {
-    // While the update page waits for a G1G2 answer, the router hands it the next one.
-    g1g2Contended = UpdatePageReplyPending;
+    // While the update page waits for a G1G2 answer, the router hands it the next one (and clears
+    // the flag as it does): the flag counts as it is just before the question goes out.
+    AfterPaced([this] { g1g2Contended = UpdatePageReplyPending; });
     Send(QStringLiteral("InitialAskG1G2"));
-    checkG1Timer->start(G1G2WaitMs);
+    AfterPaced([this] { checkG1Timer->start(G1G2WaitMs); });
 }
 
 void BasicSettingWidget::DecodeG1G2()
@@ -173,11 +182,10 @@ void BasicSettingWidget::EnterFirstStage(bool serviceMode)
     skipExitTestCode = !serviceMode;
     if (serviceMode) {
         serviceModeEntered = true;
-        Send(QStringLiteral("InitialEnterTestCode"));
-        Seams::Pause(StepPauseMs);
+        Send(QStringLiteral("InitialEnterTestCode"), QByteArray(), StepPauseMs);
     }
     SendStage(FirstStage);
-    autolearnTimer->start(StageWaitMs);
+    AwaitStageWhenSent();
 }
 
 // --- stage results -------------------------------------------------------------------------------
@@ -188,8 +196,7 @@ void BasicSettingWidget::DecodeStageResult(const QByteArray &data)
         // A run ended by a reset in service mode: its stage's late result still gets the exit.
         if (exitOwed) {
             exitOwed = false;
-            Send(QStringLiteral("InitialExitTestCode"));
-            Seams::Pause(StepPauseMs);
+            Send(QStringLiteral("InitialExitTestCode"), QByteArray(), StepPauseMs);
         }
         return;
     }
@@ -206,18 +213,18 @@ void BasicSettingWidget::DecodeStageResult(const QByteArray &data)
             autolearnStep = AwaitingSecond;
             {
                 const int code = SecondStageCode();
-                Seams::Pause(StepPauseMs);
+                WaitPaced(StepPauseMs);
                 SendStage(code);
             }
-            autolearnTimer->start(StageWaitMs);
+            AwaitStageWhenSent();
             break;
         case AwaitingSecond:
             if (ThirdStageConfirmed()) {
                 Log(QStringLiteral("Start Third Autolearn"));
                 autolearnStep = AwaitingThird;
-                Seams::Pause(StepPauseMs);
+                WaitPaced(StepPauseMs);
                 SendStage(ThirdStage);
-                autolearnTimer->start(StageWaitMs);
+                AwaitStageWhenSent();
             } else if (autolearnActive) {
                 Log(QStringLiteral("Stop Autolearn"));
                 autolearnStep = ChainStart;
@@ -228,8 +235,7 @@ void BasicSettingWidget::DecodeStageResult(const QByteArray &data)
                 // A reset ended the run while the box was open: nothing more starts.
                 if (exitOwed) {
                     exitOwed = false;
-                    Send(QStringLiteral("InitialExitTestCode"));
-                    Seams::Pause(StepPauseMs);
+                    Send(QStringLiteral("InitialExitTestCode"), QByteArray(), StepPauseMs);
                 }
                 return;
             }
@@ -251,7 +257,7 @@ void BasicSettingWidget::DecodeStageResult(const QByteArray &data)
         switch (autolearnStep) {
         case AwaitingSecond:
             Log(QStringLiteral("Hall: ") + hex);
-            Seams::Pause(StepPauseMs);
+            WaitPaced(StepPauseMs);
             Send(QStringLiteral("InitialHallTable"));
             break;
         case AwaitingFirst:
@@ -264,10 +270,9 @@ void BasicSettingWidget::DecodeStageResult(const QByteArray &data)
             break;
         }
     }
-    if (!skipExitTestCode) {
-        Send(QStringLiteral("InitialExitTestCode"));
-        Seams::Pause(StepPauseMs);
-    }
+    // The exit follows also the next stage's command sent above.
+    if (!skipExitTestCode)
+        Send(QStringLiteral("InitialExitTestCode"), QByteArray(), StepPauseMs);
 }
 
 bool BasicSettingWidget::ThirdStageConfirmed()
@@ -289,7 +294,7 @@ void BasicSettingWidget::DecodeControllerStep()
     if (!autolearnActive)
         return;
     SendStage(SecondStageCode());
-    autolearnTimer->start(StageWaitMs);
+    AwaitStageWhenSent();
 }
 
 void BasicSettingWidget::AutolearnTimeout()
@@ -300,7 +305,7 @@ void BasicSettingWidget::AutolearnTimeout()
     EndProcedure();
     if (!skipExitTestCode)
         Send(QStringLiteral("InitialExitTestCode"));
-    Seams::Pause(StepPauseMs);
+    WaitPaced(StepPauseMs);
     Send(QStringLiteral("InitialHallTable"));
     ui->autolearn_status_text->clear();
     Log(QStringLiteral("Auto learn timeout"));

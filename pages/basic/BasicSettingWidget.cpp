@@ -24,8 +24,6 @@
 using namespace BasicTables;
 
 namespace {
-constexpr int CommandPauseMs = 10;
-
 // The integer of an edit: base 10, 0 when the text is not one.
 qint64 IntegerOf(const QString &text) { return NumberText::ReadInt(text).value_or(0); }
 
@@ -131,9 +129,12 @@ void BasicSettingWidget::ResetPage()
     skipExitTestCode = false;
 
     // A reset ends a running auto-learn, its start included, and says so where the run is logged.
+    // What the page still has queued goes with it: a read's commands not yet sent, the rest of a
+    // stage or of the motor-parameter chain after its second's wait.
     const bool running = autolearnActive || (check10FTimer && check10FTimer->isActive());
     if (autolearnActive)
         exitOwed = serviceModeEntered;
+    CancelPaced();
     EndProcedure();
     if (check10FTimer)
         check10FTimer->stop();
@@ -168,20 +169,18 @@ void BasicSettingWidget::LeavePage() {}
 
 // --- sending -------------------------------------------------------------------------------------
 
-void BasicSettingWidget::Send(const QString &name, const QByteArray &param)
+void BasicSettingWidget::Send(const QString &name, const QByteArray &param, int gapMs)
 {
-    SendCommand(name, param, false);
+    SendPaced(name, param, gapMs, false);
 }
 
 void BasicSettingWidget::SendList(const QStringList &names)
 {
-    for (const QString &name : names) {
-        Send(name);
-        Seams::Pause(CommandPauseMs);
-    }
+    for (const QString &name : names)
+        Send(name, QByteArray(), CommandGapMs);
 }
 
-bool BasicSettingWidget::SendMotorParameterRequest(MotorParameter index)
+bool BasicSettingWidget::SendMotorParameterRequest(MotorParameter index, int gapMs)
 {
     const char *key = GuardSetting(Guard::Motor);
     const std::optional<QByteArray> request = GuardedPayload::With(MotorParameterRequest(index), key, MotorGuardOffset);
@@ -190,7 +189,7 @@ bool BasicSettingWidget::SendMotorParameterRequest(MotorParameter index)
         CommandSettings::ReportMissing(this, key, QStringLiteral("the motor parameters (Rs, Ls, Ke, Kt) were not asked for"));
         return false;
     }
-    Send(QLatin1String(MotorParameterCommand), *request);
+    Send(QLatin1String(MotorParameterCommand), *request, gapMs);
     return true;
 }
 
@@ -205,25 +204,44 @@ bool BasicSettingWidget::Confirmed(const QString &title, const QString &text)
 
 // --- reading -------------------------------------------------------------------------------------
 
+void BasicSettingWidget::EnableWritesWhenSent(const QVector<Group> &groups)
+{
+    AfterPaced([this, groups] {
+        for (Group group : groups)
+            SpecOf(group).write(*ui)->setEnabled(true);
+    });
+}
+
+void BasicSettingWidget::DisableWrites(const QVector<Group> &groups)
+{
+    for (Group group : groups)
+        SpecOf(group).write(*ui)->setEnabled(false);
+    // A read handed over before the write turns its buttons on when its commands have gone out:
+    // the write, clicked after it, has the last word.
+    AfterPaced([this, groups] {
+        for (Group group : groups)
+            SpecOf(group).write(*ui)->setEnabled(false);
+    });
+}
+
 void BasicSettingWidget::ReadGroup(Group group)
 {
     SendList(SpecOf(group).readList);
-    SpecOf(group).write(*ui)->setEnabled(true);
+    EnableWritesWhenSent({group});
 }
 
 void BasicSettingWidget::BikeSettingReadClicked(bool)
 {
     unitPending = true;
     assistSettingPending = true;
-    Seams::Pause(CommandPauseMs);
+    WaitPaced(CommandGapMs);
     ReadGroup(A1);
 }
 
 void BasicSettingWidget::MotorSettingClicked(bool)
 {
     versionQueryPending = false;
-    Send(QStringLiteral("Initial10FByte"));
-    Seams::Pause(CommandPauseMs);
+    Send(QStringLiteral("Initial10FByte"), QByteArray(), CommandGapMs);
     SendList(SpecOf(A2).readList);
     // A running auto-learn counts its stages in the chain's step and reads Kt and Ke at its end.
     // The parameter requests carry the motor guard: without it they are left out and named.
@@ -231,7 +249,7 @@ void BasicSettingWidget::MotorSettingClicked(bool)
         autolearnStep = 2;
         SendMotorParameterRequest(ParameterLs);
     }
-    ui->motor_write_Btn->setEnabled(true);
+    EnableWritesWhenSent({A2});
 }
 
 void BasicSettingWidget::CurrentSettingClicked(bool) { ReadGroup(A3); }
@@ -241,8 +259,7 @@ void BasicSettingWidget::SnrSettingClicked(bool) { ReadGroup(A6); }
 
 void BasicSettingWidget::AutolearnReadClicked(bool)
 {
-    Send(QStringLiteral("InitialHallTable"));
-    Seams::Pause(CommandPauseMs);
+    Send(QStringLiteral("InitialHallTable"), QByteArray(), CommandGapMs);
 }
 
 void BasicSettingWidget::ReadAllGroups()
@@ -253,23 +270,19 @@ void BasicSettingWidget::ReadAllGroups()
     // The motor parameters are decoded by the controller's generation: ask it first, as the A2
     // read does, or a fresh connection would show a generation-R controller's floats as counts.
     versionQueryPending = false;
-    Send(QStringLiteral("Initial10FByte"));
-    Seams::Pause(CommandPauseMs);
+    Send(QStringLiteral("Initial10FByte"), QByteArray(), CommandGapMs);
     SendList(SpecOf(A1).readList);
     SendList(SpecOf(A2).readList);
     // Without the motor guard only the motor-parameter requests stay out (named once); every other
     // group is still read.
     if (!autolearnActive) {
         autolearnStep = 2;
-        if (SendMotorParameterRequest(ParameterLs))
-            Seams::Pause(CommandPauseMs);
+        SendMotorParameterRequest(ParameterLs, CommandGapMs);
     }
     for (Group group : {A3, A4, A5, A6})
         SendList(SpecOf(group).readList);
-    Send(QStringLiteral("InitialHallTable"));
-    Seams::Pause(CommandPauseMs);
-    for (Group group : {A2, A3, A4, A5, A6, A1})
-        SpecOf(group).write(*ui)->setEnabled(true);
+    Send(QStringLiteral("InitialHallTable"), QByteArray(), CommandGapMs);
+    EnableWritesWhenSent({A2, A3, A4, A5, A6, A1});
 }
 
 // --- validity ------------------------------------------------------------------------------------
@@ -363,10 +376,12 @@ std::optional<QByteArray> BasicSettingWidget::Payload(const WriteCommand &comman
 void BasicSettingWidget::WriteGroup(Group group)
 {
     for (const WriteCommand &command : Writes(group)) {
-        // The guards were asked for before the first command went out.
+        // The guards were asked for before the first command went out; the payload is taken now,
+        // from the fields as they are at the click.
         if (const std::optional<QByteArray> payload = Payload(command))
-            Send(QLatin1String(command.name), *payload);
-        Seams::Pause(CommandPauseMs);
+            Send(QLatin1String(command.name), *payload, CommandGapMs);
+        else
+            WaitPaced(CommandGapMs);
     }
 }
 
@@ -381,7 +396,7 @@ void BasicSettingWidget::WriteGroupClicked(Group group)
         return;
     WriteGroup(group);
     spec.read(*ui)->setFocus(Qt::OtherFocusReason);
-    spec.write(*ui)->setEnabled(false);
+    DisableWrites({group});
 }
 
 void BasicSettingWidget::BikeSettingWriteClicked(bool) { WriteGroupClicked(A1); }
@@ -402,8 +417,7 @@ void BasicSettingWidget::WriteAllGroups()
         return;
     for (Group group : all)
         WriteGroup(group);
-    for (Group group : all)
-        SpecOf(group).write(*ui)->setEnabled(false);
+    DisableWrites(all);
 }
 
 void BasicSettingWidget::BikeAssistanceCheckClicked(bool isCheck)
@@ -430,8 +444,7 @@ void BasicSettingWidget::DefaultSettingClicked(bool)
     if (!Confirmed(QStringLiteral("Default setting"),
                    QStringLiteral("Warning! the controller would be reseted if proceeding.")))
         return;
-    Send(commands.at(0));
-    Seams::Pause(CommandPauseMs);
+    Send(commands.at(0), QByteArray(), CommandGapMs);
     Send(commands.at(1));
 }
 
@@ -456,6 +469,10 @@ void BasicSettingWidget::BikeODOWriteClicked(bool)
 
 void BasicSettingWidget::GetResoveByte(QByteArray byte)
 {
+    // Handled only once what the page (or anyone) is sending has gone out: a group's read is sent
+    // whole before its first answer is decoded, and the answers keep their order.
+    if (HoldReply([this, byte] { GetResoveByte(byte); }))
+        return;
     if (!ReplyRecord::HasLength(byte, ReplyRecord::Length))
         return;
     const quint32 id = ReplyRecord::Identifier(byte);
@@ -600,13 +617,14 @@ void BasicSettingWidget::DecodeMotorParameter(const QByteArray &data)
             Edit(s.edit)->setText(text);
         autolearnStep = s.step + 1;
         if (autolearnStep < 6) {
-            if (SendMotorParameterRequest(s.next))
-                Seams::Pause(CommandPauseMs);
+            SendMotorParameterRequest(s.next, CommandGapMs);
             return;
         }
+        // The hall table is read a second after the service mode's exit; a reset within that
+        // second drops the read.
         if (!skipExitTestCode)
             Send(QStringLiteral("InitialExitTestCode"));
-        Seams::Pause(1000);
+        WaitPaced(StepPauseMs);
         Send(QStringLiteral("InitialHallTable"));
         return;
     }

@@ -4,6 +4,12 @@
 // controller's defaults and A9 overwrites the odometer. The page waits for no answer: replies fill
 // the fields whenever they arrive. Its tables (limits, radio rows, payloads, decoders, JSON keys)
 // are in BasicSettingTables.
+//
+// Commands go out through the paced sender (PacedSender.h) with their gaps (10 ms, a second around
+// the auto-learn's stages and before the hall table that ends the motor-parameter chain); the
+// page never sleeps. A sequence handed over while another runs goes out after it; a page change
+// lets it finish; ResetPage drops what is still to come. Replies are decoded only once what is
+// being sent has gone out, in arrival order.
 
 #include "BaseContentWidgets.h"
 #include "BasicSettingTables.h"
@@ -87,10 +93,16 @@ private:
     bool GuardsPresent(const QVector<Group> &groups);
     // The command's 8 bytes from the fields, with its guard; nothing when the guard is absent.
     std::optional<QByteArray> Payload(const BasicTables::WriteCommand &command) const;
+    // Each name with an empty parameter and the command gap after it.
     void SendList(const QStringList &names);
-    void Send(const QString &name, const QByteArray &param = QByteArray());
+    // Queues a command, followed by a gap of gapMs before the next (none by default).
+    void Send(const QString &name, const QByteArray &param = QByteArray(), int gapMs = PacedSender::NoGap);
     // The motor-parameter request for an index; false (and the setting named) when the motor guard is absent.
-    bool SendMotorParameterRequest(BasicTables::MotorParameter index);
+    bool SendMotorParameterRequest(BasicTables::MotorParameter index, int gapMs = PacedSender::NoGap);
+    // The groups' Write buttons are enabled once the read commands queued so far have gone out.
+    void EnableWritesWhenSent(const QVector<Group> &groups);
+    // The groups' Write buttons are disabled now and again once the commands queued so far have gone out.
+    void DisableWrites(const QVector<Group> &groups);
     bool Confirmed(const QString &title, const QString &text);
 
     void ApplyReply(const BasicTables::Reply &reply, const QByteArray &data);
@@ -108,6 +120,8 @@ private:
     void AskG1G2();
     void EnterFirstStage(bool serviceMode);
     void SendStage(int code);
+    // The wait for a stage's result starts once the stage's command has gone out.
+    void AwaitStageWhenSent();
     bool ThirdStageConfirmed();
     void EndProcedure();
     void Log(const QString &line);

@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace basictest {
 
@@ -88,6 +91,17 @@ struct PageRig {
     QString status() const { return find<QTextEdit>("autolearn_status_text")->toPlainText(); }
     QStringList titles() const { return boxes.Titles(); }
 };
+
+// The intervals of the page's running timers, in ascending order.
+inline QList<int> RunningTimers(const BasicSettingWidget &page)
+{
+    QList<int> intervals;
+    for (QTimer *t : page.findChildren<QTimer *>())
+        if (t->isActive())
+            intervals << t->interval();
+    std::sort(intervals.begin(), intervals.end());
+    return intervals;
+}
 
 // The first expectation the page does not meet, or an empty text. Expectations: "name=text" (an
 // edit's text), "name:red" / "name:plain", "name:on" / "name:off" (enabled), "name~tip" (tool tip),

@@ -5,7 +5,6 @@
 #include "BasicPageRig.h"
 #include "Globals.h"
 
-#include <QTimer>
 #include <QtTest>
 
 using basictest::Hex;
@@ -15,17 +14,6 @@ namespace {
 const QByteArray Success = Hex("00");
 const QByteArray Failure = Hex("0102030405060708");
 const QByteArray VersionR = QByteArray("R48V2403");
-
-// The intervals of the page's running timers.
-QList<int> running(const BasicSettingWidget &page)
-{
-    QList<int> intervals;
-    for (QTimer *t : page.findChildren<QTimer *>())
-        if (t->isActive())
-            intervals << t->interval();
-    std::sort(intervals.begin(), intervals.end());
-    return intervals;
-}
 
 // Starts a run that waits for the result of the given stage (1 to 3), through the version answer,
 // the safety box and a G1G2 answer; the sent commands and the log are cleared.
@@ -60,7 +48,7 @@ private slots:
         PageRig rig;
         rig.page.StartAutolearn(false);
         QCOMPARE(rig.sent, QStringList{"Initial10FByte"});
-        QCOMPARE(running(rig.page), QList<int>{1000});
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>{1000});
         QVERIFY(!rig.page.IsAutolearnActive());
 
         rig.boxes.Answer(QMessageBox::Apply);
@@ -72,21 +60,21 @@ private slots:
         QVERIFY(!rig.boxes.boxes[0].hasParent);
         QVERIFY(rig.page.IsAutolearnActive());
         QCOMPARE(rig.sent, (QStringList{"Initial10FByte", "InitialAskG1G2"}));
-        QCOMPARE(running(rig.page), QList<int>{500});
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>{500});
         QCOMPARE(rig.status(), QString("Autolearn start"));
 
         rig.sent.clear();
         rig.feed(0x201, QByteArray("G1G2"));
         QCOMPARE(rig.sent, (QStringList{"InitialEnterTestCode", "InitialAutolearn 03 00 00 00"}));
         QCOMPARE(rig.pauses, QList<int>{1000});
-        QCOMPARE(running(rig.page), QList<int>{120000});
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>{120000});
 
         rig.sent.clear();
         rig.pauses.clear();
         rig.feed(0x1FD, Success);
         QCOMPARE(rig.sent, (QStringList{"InitialAutolearn 01 00 00 00", "InitialExitTestCode"}));
         QCOMPARE(rig.pauses, (QList<int>{1000, 1000}));
-        QCOMPARE(running(rig.page), QList<int>{120000});
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>{120000});
 
         rig.sent.clear();
         rig.boxes.Answer("Confirm");
@@ -102,7 +90,7 @@ private slots:
         rig.sent.clear();
         rig.feed(0x1FD, Success);
         QVERIFY(!rig.page.IsAutolearnActive());
-        QCOMPARE(running(rig.page), QList<int>());
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
         QCOMPARE(rig.sent, (QStringList{"InitialRWMOTORParameter 00 03 01 72 00 00 00 00", "InitialExitTestCode"}));
 
         rig.sent.clear();
@@ -146,7 +134,7 @@ private slots:
         QCOMPARE(rig.status(), log);
         QCOMPARE(rig.sent, sent);
         QVERIFY(!rig.page.IsAutolearnActive());
-        QCOMPARE(running(rig.page), QList<int>());
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
         // Nothing moves on afterwards.
         rig.sent.clear();
         rig.feed(0x1FD, Success);
@@ -159,13 +147,13 @@ private slots:
     {
         PageRig rig;
         runTo(rig, 2);
-        QCOMPARE(running(rig.page), QList<int>{120000});
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>{120000});
         rig.page.AutolearnTimeout();
         QCOMPARE(rig.sent, (QStringList{"InitialExitTestCode", "InitialHallTable"}));
         QCOMPARE(rig.pauses, QList<int>{1000});
         QCOMPARE(rig.status(), QString("Auto learn timeout"));
         QVERIFY(!rig.page.IsAutolearnActive());
-        QCOMPARE(running(rig.page), QList<int>());
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
         rig.sent.clear();
         const int boxes = rig.boxes.boxes.size();
         rig.feed(0x1FD, Success);
@@ -213,7 +201,7 @@ private slots:
         QCOMPARE(rig.sent, QStringList());
         QCOMPARE(rig.status(), log);
         QCOMPARE(rig.boxes.boxes.size(), boxes);
-        QCOMPARE(running(rig.page), QList<int>());
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
     }
 
     // A stage result that arrives while the fast-spin box is open is no answer to a stage.
@@ -279,7 +267,7 @@ private slots:
         runTo(rig, 2);
         rig.page.ResetPage();
         QVERIFY(!rig.page.IsAutolearnActive());
-        QCOMPARE(running(rig.page), QList<int>());
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
         QCOMPARE(rig.status(), QString("Auto learn stopped by a page reset"));
         rig.feed(0x1FD, Success);
         QCOMPARE(rig.sent, QStringList{"InitialExitTestCode"});
@@ -297,7 +285,7 @@ private slots:
         PageRig rig;
         rig.page.StartAutolearn(false);
         rig.page.ResetPage();
-        QCOMPARE(running(rig.page), QList<int>());
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
         QCOMPARE(rig.status(), QString("Auto learn stopped by a page reset"));
         rig.feed(0x10F, VersionR);
         QVERIFY(rig.boxes.boxes.isEmpty());
@@ -360,12 +348,29 @@ private slots:
         QCOMPARE(rig.sent, (QStringList{"Initial10FByte", "InitialAskG1G2"}));
         rig.page.CheckG1(); // still held by the update page: wait
         QCOMPARE(rig.sent.size(), 2);
-        QCOMPARE(running(rig.page), QList<int>{500});
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>{500});
         UpdatePageReplyPending = false; // the router gave that answer to the update page
         rig.page.CheckG1();
         QCOMPARE(rig.sent.mid(2), QStringList{"InitialAskG1G2"});
         rig.feed(0x201, QByteArray("G1G2"));
         QCOMPARE(rig.sent.mid(3), (QStringList{"InitialEnterTestCode", "InitialAutolearn 03 00 00 00"}));
+        QVERIFY(rig.page.IsAutolearnActive());
+    }
+    // The router may hand the answer to the update page, and clear its flag, as soon as the
+    // question has left: the flag counts as it was when the question went out.
+    void updatePageTakesTheAnswerAtOnce()
+    {
+        PageRig rig;
+        UpdatePageReplyPending = true;
+        QObject::connect(&rig.page, &BaseContentWidgets::PostWriteWithStr, [](QString name) {
+            if (name == "InitialAskG1G2")
+                UpdatePageReplyPending = false;
+        });
+        rig.page.StartAutolearn(false);
+        rig.boxes.Answer(QMessageBox::Apply);
+        rig.feed(0x10F, VersionR);
+        rig.page.CheckG1();
+        QCOMPARE(rig.sent, (QStringList{"Initial10FByte", "InitialAskG1G2", "InitialAskG1G2"}));
         QVERIFY(rig.page.IsAutolearnActive());
     }
     void updatePageKeepsTheG1G2Answer()
@@ -378,7 +383,7 @@ private slots:
         for (int i = 0; i <= BasicSettingWidget::MaxG1G2Retries; ++i)
             rig.page.CheckG1();
         QVERIFY(!rig.page.IsAutolearnActive());
-        QCOMPARE(running(rig.page), QList<int>());
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
         QCOMPARE(rig.status(), QString("Autolearn start\nAuto learn stopped: the G1G2 answer went to the update page"));
         QCOMPARE(rig.sent, (QStringList{"Initial10FByte", "InitialAskG1G2"}));
     }
@@ -394,7 +399,7 @@ private slots:
         rig.sent.clear();
         rig.feed(0x602, Hex("00"));
         QCOMPARE(rig.sent, QStringList{"InitialAutolearn 02 00 00 00"});
-        QCOMPARE(running(rig.page), QList<int>{120000});
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>{120000});
     }
 
     // While a run is active: a second start is refused, and the reads do not disturb its stages.
@@ -431,7 +436,7 @@ private slots:
         QCOMPARE(rig.sent, QStringList());
         QCOMPARE(rig.titles(), QStringList{"Error"});
         QVERIFY2(rig.boxes.boxes[0].text.contains(missing), qPrintable(rig.boxes.boxes[0].text));
-        QCOMPARE(running(rig.page), QList<int>());
+        QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
     }
 
     // A version answer after the wait has run out opens no second box.

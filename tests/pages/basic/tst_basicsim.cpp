@@ -1,108 +1,16 @@
-// The basic-settings page against the simulated bike: a protocol object on its worker thread, the
-// real serial-port code, the page wired to it as the adapter facade wires it, and the simulator's
-// demo bike on the other side of the pty. Reads fill the page, writes change the bike's memory,
-// the bike's periodic speed frame shows the unit and the odometer, the default setting restores it.
-#include "BasicPageRig.h"
-#include "BaseDispatch.h"
-#include "BaseProtocal.h"
-#include "Globals.h"
-#include "ManageProtocal.h"
-#include "ReplyRecord.h"
-#include "SimConnection.h"
-#include "SimFixture.h"
-#include "SimWire.h"
+// The basic-settings page against the simulated bike (BasicSimRig.h), with its gaps shortened.
+// Reads fill the page, writes change the bike's memory, the bike's periodic speed frame shows the
+// unit and the odometer, the default setting restores it.
+#include "BasicSimRig.h"
 
 #include <QMessageBox>
 #include <QtTest>
 
 using basictest::Hex;
-using basictest::PageRig;
+using basictest::SimRig;
+using basictest::WaitMs;
 using sim::CaptureKind;
 using sim::Generation;
-using testsupport::SimFixture;
-
-namespace {
-constexpr int WaitMs = 10000;
-
-// The page connected to the simulator.
-struct SimRig : PageRig {
-    SimFixture f;
-    testsupport::SimConnection connection;
-    BaseProtocal *protocal = nullptr;
-
-    explicit SimRig(Generation g = Generation::New) : PageRig(testsupport::AllSettings(), true), f(g, SimFixture::DemoScenarioPath())
-    {
-        // Real pauses, so that commands reach the adapter one by one; the second-long ones that a
-        // controller needs around its service mode are cut short, the simulator needs none.
-        Seams::SetPauseFunction([](int ms) { QThread::msleep(qMin(ms, 10)); });
-        // The bike obeys only commands that carry the test installation's guards and codes.
-        f.sim().SetGuards({{"write_general", Hex("71")}, {"write_motor", Hex("72")}, {"root_code", "1234#5"},
-                           {"defaults", Hex("DFDEDDDC")}, {"autolearn", Hex("A5A6A7A8")}, {"test", Hex("7E")},
-                           {"maker_tag", "TAGT"}});
-    }
-    bool Connect()
-    {
-        if (!f.ok()) {
-            qWarning().noquote() << f.error();
-            return false;
-        }
-        SetCurrentSelection(testsupport::SettingsFor(f.portName()), f.portName());
-        protocal = connection.Create(f.sim().generation() == Generation::New ? ManageProtocal::NewAdapter
-                                                                             : ManageProtocal::OldAdapter);
-        if (!protocal)
-            return false;
-        testsupport::ConnectCommands(&page, protocal);
-        QObject::connect(protocal->GetDispatch(), &BaseDispatch::PostToBasicSetting, &page,
-                         &BasicSettingWidget::GetResoveByte);
-        return connection.Connect(false, 3000);
-    }
-    // The identifiers of the frames the bike has received, in order.
-    QList<quint32> Received()
-    {
-        QList<quint32> ids;
-        for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received))
-            ids << sim::Decode(f.sim().generation(), raw).id;
-        return ids;
-    }
-    // The frames of the auto-learn's commands the bike has received (version, G1G2, service mode,
-    // stages, motor parameters, hall table), by identifier in order; and the code of each stage asked.
-    QList<uint> AutolearnTraffic()
-    {
-        static const QList<quint32> run = {0x10F, 0x201, 0x601, 0x1FD, 0x003, 0x271, 0x1FB};
-        QList<uint> ids;
-        for (quint32 id : Received())
-            if (run.contains(id))
-                ids << id;
-        return ids;
-    }
-    QList<int> StagesAsked()
-    {
-        QList<int> codes;
-        for (const QByteArray &raw : f.sim().Frames(CaptureKind::Received)) {
-            const sim::WireFrame frame = sim::Decode(f.sim().generation(), raw);
-            if (frame.id == 0x1FD)
-                codes << quint8(frame.data.at(4));
-        }
-        return codes;
-    }
-    // Everything Read all fills has arrived (the hall table and Ke come last), and everything it asks
-    // for has reached the bike: the motor-parameter chain ends with a hall-table read that the page
-    // sends as Ke's answer is shown, so a count of the bike's frames taken at that moment could
-    // still grow.
-    bool WaitForReadAll()
-    {
-        return QTest::qWaitFor(
-            [this] {
-                if (text("autolearn_6_edit").isEmpty() || text("motor_Ke_Edit").isEmpty())
-                    return false;
-                const QList<quint32> ids = Received();
-                const int lastParameter = ids.lastIndexOf(0x271);
-                return lastParameter >= 0 && ids.indexOf(0x1FB, lastParameter) > lastParameter;
-            },
-            WaitMs);
-    }
-};
-} // namespace
 
 class TestBasicSim : public QObject
 {
@@ -293,10 +201,7 @@ private slots:
         QFETCH(bool, updatePageWaits);
         QFETCH(QString, kt);
         SimRig rig{Generation(generation)};
-        sim::Scenario scenario = rig.f.sim().CurrentScenario();
-        for (sim::AutolearnStage &stage : scenario.autolearn)
-            stage.delayMs = 30;
-        rig.f.sim().SetScenario(scenario);
+        rig.StagesAnswerAfter(30);
         QVERIFY(rig.Connect());
         UpdatePageReplyPending = updatePageWaits;
         rig.boxes.Answer(QMessageBox::Apply);
