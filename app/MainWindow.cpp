@@ -446,6 +446,8 @@ void MainWindow::GetRidingFeelingConfig(QByteArray json) { jsonHandle->SetRiding
 
 QObject *MainWindow::HostHiddenFunctions() { return secretDialog; }
 
+QObject *MainWindow::HostPacedSender() { return &PacedSender::Instance(); }
+
 QList<QWidget *> MainWindow::HostStackedPages()
 {
     QList<QWidget *> pages;

@@ -80,6 +80,7 @@ public:
     // pages.
     QObject *HostWindow() override { return this; }
     QObject *HostHiddenFunctions() override;
+    QObject *HostPacedSender() override;
     QList<QWidget *> HostStackedPages() override;
 
 signals:

@@ -92,6 +92,52 @@ void BaseProtocal::WriteToPort(const QByteArray &bytes, bool flush)
 {
     if (!port)
         return;
+    if (!held.isEmpty() || (clock.isValid() && clock.nsecsElapsed() < nextWriteNs)) {
+        held.append({bytes, flush, 0});
+        WriteHeld();
+        return;
+    }
+    WriteNow(bytes, flush);
+}
+
+void BaseProtocal::KeepGap(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (!held.isEmpty()) {
+        held.last().gapAfterMs = qMax(held.last().gapAfterMs, ms);
+        return;
+    }
+    if (clock.isValid())
+        nextWriteNs = qMax(nextWriteNs, lastWriteNs + qint64(ms) * 1000000);
+}
+
+void BaseProtocal::WriteHeld()
+{
+    while (!held.isEmpty()) {
+        const qint64 wait = nextWriteNs - clock.nsecsElapsed();
+        if (wait > 0) {
+            if (!gapTimer) {
+                gapTimer = new QTimer(this);
+                gapTimer->setSingleShot(true);
+                gapTimer->setTimerType(Qt::PreciseTimer);
+                connect(gapTimer, &QTimer::timeout, this, &BaseProtocal::WriteHeld);
+            }
+            // Whole milliseconds, rounded up: the gap is a lower bound.
+            gapTimer->start(int((wait + 999999) / 1000000));
+            return;
+        }
+        const HeldWrite next = held.takeFirst();
+        WriteNow(next.bytes, next.flush);
+        nextWriteNs = lastWriteNs + qint64(next.gapAfterMs) * 1000000;
+    }
+}
+
+void BaseProtocal::WriteNow(const QByteArray &bytes, bool flush)
+{
+    if (!clock.isValid())
+        clock.start();
+    lastWriteNs = clock.nsecsElapsed();
     qint64 done = 0;
 #ifdef Q_OS_UNIX
     // While QSerialPort holds nothing back, the bytes go straight to its descriptor: QSerialPort
@@ -120,6 +166,7 @@ void BaseProtocal::WriteToPort(const QByteArray &bytes, bool flush)
 void BaseProtocal::DisConnect()
 {
     RemoveAllByteUnit();
+    DropHeldWrites();
     // A probe window still open would otherwise switch generations and reopen the port.
     if (protocolTimer)
         protocolTimer->stop();
@@ -208,8 +255,16 @@ void BaseProtocal::RemoveAllByteUnit()
     units.clear();
 }
 
+void BaseProtocal::DropHeldWrites()
+{
+    held.clear();
+    if (gapTimer)
+        gapTimer->stop();
+}
+
 void BaseProtocal::ReleaseProtocal()
 {
+    DropHeldWrites();
     // The thread ends: the port is let go at once, so that the next protocol object can open it.
     if (protocolTimer)
         protocolTimer->stop();

@@ -7,6 +7,7 @@
 #include "SerialInfoStruct.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSemaphore>
@@ -64,6 +65,10 @@ public slots:
     virtual void RemoveByteUnitAt(QString name, BaseContentWidgets *widget);
     virtual void RemoveAllByteUnit();
     virtual void ReleaseProtocal();
+    // The frame written last wants ms before the next one reaches the port (the gap the program's
+    // paced sender leaves after a command). It is kept here, where the port is written: a frame
+    // that comes sooner, because this thread ran late with the one before, waits on a timer.
+    void KeepGap(int ms);
 
 protected:
     // Initial's shared part: port, deframer, router and probe timer, as children; the subclass makes
@@ -74,7 +79,8 @@ protected:
     bool OpenWithCurrentSettings(QString (*canBaudLabel)(const QString &code));
     // Passes everything the port has to the deframer.
     void ReadPortIntoResolve();
-    // Writes bytes to the port at once (flush: QSerialPort is told to push out what it still holds).
+    // Writes bytes to the port (flush: QSerialPort is told to push out what it still holds): at
+    // once, or, while a gap is being kept, in order once it has passed.
     void WriteToPort(const QByteArray &bytes, bool flush);
     WriteByteUnit *FindUnit(const QString &name, BaseContentWidgets *widget) const;
 
@@ -86,5 +92,21 @@ protected:
     QList<WriteByteUnit *> units;
 
 private:
+    void WriteNow(const QByteArray &bytes, bool flush);
+    void WriteHeld();
+    // The connection ends: what a gap still holds back is not written any more.
+    void DropHeldWrites();
+
     QSemaphore initialised;
+    // Frames held back by a gap, in order, each with the gap it leaves after itself.
+    struct HeldWrite {
+        QByteArray bytes;
+        bool flush = false;
+        int gapAfterMs = 0;
+    };
+    QList<HeldWrite> held;
+    QElapsedTimer clock;
+    qint64 lastWriteNs = 0;
+    qint64 nextWriteNs = 0;
+    QTimer *gapTimer = nullptr;
 };

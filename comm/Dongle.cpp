@@ -25,6 +25,7 @@ enum class End {
     Router,
     Window,
     Hidden,          // the window's hidden-functions dialog
+    Sender,          // the program's paced sender
     UpdatePage,
     ServicePage,
     BasicPage,
@@ -61,6 +62,7 @@ const Row Rows[] = {
     {"3", End::Hidden, "PostWriteByte(QByteArray)", End::Protocal, "WriteByte(QByteArray)"},
     {"4", End::Hidden, "PostWriteWithStr(QString)", End::Protocal, "WriteByteWithStr(QString)"},
     {"5", End::Hidden, "PostWriteWithStrOneParam(QString,QByteArray)", End::Protocal, "WriteByteWithStrOneParameter(QString,QByteArray)"},
+    {"5a", End::Sender, "PostGap(int)", End::Protocal, "KeepGap(int)"},
     {"6", End::Protocal, "PostConnectSuccess()", End::Facade, "GetConnectSuccess()"},
     {"7", End::Protocal, "PostConnectError()", End::Facade, "GetConnectError()"},
     {"8", End::Protocal, "PostToChangeProtocal()", End::Window, "GetChangeToProtocal()"},
@@ -141,6 +143,7 @@ struct Dongle::Ends {
     BaseDispatch *router = nullptr;
     QObject *window = nullptr;
     QObject *hidden = nullptr;
+    QObject *sender = nullptr;
     QList<BaseContentWidgets *> pages;
 
     // Every object standing at this end: one, none, or each stacked page of the class.
@@ -152,6 +155,7 @@ struct Dongle::Ends {
         case End::Router: return router ? QList<QObject *>{router} : QList<QObject *>{};
         case End::Window: return window ? QList<QObject *>{window} : QList<QObject *>{};
         case End::Hidden: return hidden ? QList<QObject *>{hidden} : QList<QObject *>{};
+        case End::Sender: return sender ? QList<QObject *>{sender} : QList<QObject *>{};
         default: break;
         }
         QList<QObject *> found;
@@ -329,6 +333,7 @@ void Dongle::WireProtocal(BaseProtocal *p, DongleHost *host)
     ends.protocal = p;
     ends.window = host ? host->HostWindow() : nullptr;
     ends.hidden = host ? host->HostHiddenFunctions() : nullptr;
+    ends.sender = host ? host->HostPacedSender() : nullptr;
     MakeRows(false, ends, protocalConnections);
 }
 
@@ -341,6 +346,7 @@ void Dongle::WirePages(BaseProtocal *p, DongleHost *host)
     ends.router = p->GetDispatch();
     ends.window = host ? host->HostWindow() : nullptr;
     ends.hidden = host ? host->HostHiddenFunctions() : nullptr;
+    ends.sender = host ? host->HostPacedSender() : nullptr;
     ends.pages = stackedPages(host);
     MakeRows(true, ends, protocalConnections);
 }

@@ -18,6 +18,8 @@ public:
     virtual QObject *HostHiddenFunctions() = 0;
     // The widgets of the page stack, in stack order; those that are no content page are skipped.
     virtual QList<QWidget *> HostStackedPages() = 0;
+    // The paced sender, whose gaps each protocol object keeps at its port; null when there is none.
+    virtual QObject *HostPacedSender() { return nullptr; }
 
 protected:
     ~DongleHost() = default;

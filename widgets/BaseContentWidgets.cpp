@@ -18,6 +18,8 @@ BaseContentWidgets::BaseContentWidgets(QWidget *parent)
     static std::once_flag installed;
     std::call_once(installed, [] {
         RegisterBaseContentWidgetsMetaType();
+        // Made with the first page, so that what wires a page can find it.
+        PacedSender::Instance();
         SetPageNameLookup([](const BaseContentWidgets *page) { return page ? page->GetName() : QString(); });
     });
 }

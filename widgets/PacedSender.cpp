@@ -11,6 +11,7 @@ PacedSender &PacedSender::Instance()
     static QPointer<PacedSender> sender;
     if (!sender) {
         sender = new PacedSender;
+        sender->setObjectName(QStringLiteral("PacedSender"));
         sender->setParent(QCoreApplication::instance());
     }
     return *sender;
@@ -88,8 +89,10 @@ void PacedSender::Run()
             continue;
         if (Seams::GapReplaced(step.gapMs))
             continue;
-        if (step.gapMs > 0)
+        if (step.gapMs > 0) {
+            emit PostGap(step.gapMs);
             gap->start(step.gapMs);
+        }
     }
     running = false;
     if (!Busy())

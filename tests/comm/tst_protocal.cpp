@@ -4,6 +4,7 @@
 #include "Protocal20.h"
 #include "Protocal24.h"
 #include "SerialSettings.h"
+#include "SimFixture.h"
 #include "TempWorkDir.h"
 
 #include <QDir>
@@ -212,6 +213,52 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(drain() >= before + expected.size(), 30000);
         QCOMPARE(received.size(), before + expected.size());
         QVERIFY(received.mid(before) == expected);
+    }
+
+    // A gap asked for after a frame is kept where the port is written: the next frames, written at
+    // once, reach the device no sooner than the gap allows, in their order; the end of the
+    // connection drops what a gap still holds back.
+    void gapsKeptAtThePort()
+    {
+        testsupport::SimFixture f(sim::Generation::New);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        SerialInfoStruct s;
+        s.portName = f.portName();
+        s.baudRate = 115200;
+        s.dataBits = 8;
+        s.stopBits = 1;
+        s.canBaudCode = hex("03");
+        SetCurrentSelection(s, s.portName);
+        Protocal20 p;
+        p.Initial();
+        QSignalSpy successes(&p, &BaseProtocal::PostConnectSuccess);
+        p.Connect(false);
+        QCOMPARE(successes.count(), 1);
+        const int before = f.BusCommandsTimed().size();
+
+        p.WriteByte(command20(0x101));
+        p.KeepGap(40);
+        p.WriteByte(command20(0x102));
+        p.KeepGap(20);
+        p.WriteByte(command20(0x103));
+        p.WriteByte(command20(0x104));
+        QTRY_COMPARE(f.BusCommandsTimed().size(), before + 4);
+        const QString differs = testsupport::SimFixture::ComparePaced(f.BusCommandsTimed(), before,
+                                                                      {{0x101, 40}, {0x102, 20}, {0x103, 0}, {0x104, 0}});
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+
+        p.WriteByte(command20(0x105));
+        p.KeepGap(300);
+        p.WriteByte(command20(0x106));
+        p.DisConnect();
+        // Connected again, a new frame comes alone: the held one went with the connection (had it
+        // stayed, it would have gone out first).
+        p.Connect(false);
+        QCOMPARE(successes.count(), 2);
+        p.WriteByte(command20(0x107));
+        QTRY_COMPARE(f.BusCommandsTimed().size(), before + 6);
+        QCOMPARE(f.BusCommandsTimed().at(before + 4).frame.id, 0x105u);
+        QCOMPARE(f.BusCommandsTimed().at(before + 5).frame.id, 0x107u);
     }
 
     // The manager builds the object of the kind on a worker thread of its own; replacing it asks the

@@ -1,15 +1,10 @@
 #pragma once
 // A paced sequence on both sides of the wire. EmittedCommands records each command a page hands to
 // the connection, with the time it left the page (the paced sender emits it at its turn, on the GUI
-// thread). ComparePacedBothSides checks the gaps where the program keeps them, as the page emitted
-// the sequence (the identifiers in order, no gap shorter than wanted), and what the device got, in
-// the simulator's capture (the same identifiers in the same order).
-//
-// Why the gaps are not checked in the capture: a frame reaches the simulator through two threads,
-// the connection's worker that writes it and the simulator's thread that wakes up, reads and stamps
-// it. On a busy machine either runs late now and then (up to 8 ms seen with eight tests at once); a
-// frame stamped late shortens the gap after it by as much, although the program left the whole gap.
-// The old code, which slept on the GUI thread between commands, shows the same at the simulator.
+// thread). ComparePacedBothSides checks the sequence as the page emitted it and as the device got
+// it, in the simulator's capture: the identifiers in order, no gap shorter than wanted. The
+// connection's worker thread keeps each gap where it writes the port (BaseProtocal::KeepGap), so
+// that it running late on a busy machine does not shorten a gap at the device.
 //
 // Header only: the test links the widgets (torvane_test_gui) and the wire layer.
 
@@ -63,10 +58,7 @@ inline QString ComparePacedBothSides(const EmittedCommands &emitted, int emitted
     const QString program = SimFixture::ComparePaced(emitted.frames.mid(0, emittedFrom + wanted.size()), emittedFrom, wanted);
     if (!program.isEmpty())
         return QStringLiteral("as the page emitted it: ") + program;
-    QList<SimFixture::Paced> inOrder = wanted;
-    for (SimFixture::Paced &p : inOrder)
-        p.gapAfterMs = 0;
-    const QString device = SimFixture::ComparePaced(received.mid(0, receivedFrom + wanted.size()), receivedFrom, inOrder);
+    const QString device = SimFixture::ComparePaced(received.mid(0, receivedFrom + wanted.size()), receivedFrom, wanted);
     if (!device.isEmpty())
         return QStringLiteral("as the simulator received it: ") + device;
     return QString();

@@ -37,11 +37,14 @@ inline SerialInfoStruct SettingsFor(const QString &port, char canBaudCode = '\x0
     return s;
 }
 
-// A page's commands by name to the protocol object, as the facade's rows wire every page.
+// A page's commands by name to the protocol object, as the facade's rows wire every page, and the
+// gaps of the program's paced sender (made with the first page) to the protocol object's port.
 template <typename Page> void ConnectCommands(Page *page, BaseProtocal *protocal)
 {
     QObject::connect(page, &Page::PostWriteWithStr, protocal, &BaseProtocal::WriteByteWithStr);
     QObject::connect(page, &Page::PostWriteWithStrOneParam, protocal, &BaseProtocal::WriteByteWithStrOneParameter);
+    if (QObject *paced = QCoreApplication::instance()->findChild<QObject *>(QStringLiteral("PacedSender"), Qt::FindDirectChildrenOnly))
+        QObject::connect(paced, SIGNAL(PostGap(int)), protocal, SLOT(KeepGap(int)), Qt::UniqueConnection);
 }
 
 // A protocol object of one adapter generation on its worker thread, owned by a ManageProtocal as

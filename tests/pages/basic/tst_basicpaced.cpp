@@ -65,15 +65,9 @@ struct Expected {
     }
 };
 
-// The gaps are checked where the page makes them, as it hands each command to the adapter's worker
-// thread: none shorter than the page's pause. The bike gets each frame after that thread has
-// woken to write it; under load that wake-up comes late now and then, by a few milliseconds or by
-// tens (several frames then arrive together), and a late frame shortens the gap after it by as
-// much, at the bike as on the real adapter. There the frames are checked in full and in order,
-// and the gaps less an allowance for that: the 10 ms gaps are seen at the hand-over only, the
-// second-long waits at the bike as well, and the time from a sequence's first frame to its last.
-constexpr int WorkerLatencyAllowanceMs = 100;
-
+// The gaps are checked at both ends: where the page makes them, as it hands each command to the
+// adapter's worker thread, and at the bike. The worker keeps each gap where it writes the port, so
+// that it waking late under load cannot shorten one.
 // Where a sequence starts: in the commands handed to the adapter and in the bike's capture.
 struct Mark {
     int handed;
@@ -90,22 +84,9 @@ QString ComparePacedBothEnds(const SimRig &rig, Mark from, const QList<Paced> &w
     const QString atPage = testsupport::SimFixture::ComparePaced(rig.handed, from.handed, wanted);
     if (!atPage.isEmpty())
         return QStringLiteral("as handed to the adapter: ") + atPage;
-    QList<Paced> allowing = wanted;
-    for (Paced &p : allowing)
-        p.gapAfterMs = qMax(0, p.gapAfterMs - WorkerLatencyAllowanceMs);
-    const QList<testsupport::SimFixture::TimedFrame> received = rig.f.BusCommandsTimed();
-    const QString atBike = testsupport::SimFixture::ComparePaced(received, from.bus, allowing);
+    const QString atBike = testsupport::SimFixture::ComparePaced(rig.f.BusCommandsTimed(), from.bus, wanted);
     if (!atBike.isEmpty())
         return QStringLiteral("at the bike: ") + atBike;
-    // A late frame in the middle shortens one gap and lengthens another: the whole stays.
-    qint64 wantedSpanMs = 0;
-    for (int i = 0; i + 1 < wanted.size(); ++i)
-        wantedSpanMs += wanted.at(i).gapAfterMs;
-    const qint64 spanUsec = received.at(from.bus + wanted.size() - 1).usec - received.at(from.bus).usec;
-    if (spanUsec < (wantedSpanMs - WorkerLatencyAllowanceMs) * 1000)
-        return QStringLiteral("at the bike: the sequence took %1 ms, at least %2 ms wanted")
-            .arg(double(spanUsec) / 1000.0, 0, 'f', 1)
-            .arg(wantedSpanMs);
     return QString();
 }
 
