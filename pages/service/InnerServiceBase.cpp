@@ -3,6 +3,7 @@
 #include "CommandSettings.h"
 #include "Frames.h"
 #include "Globals.h"
+#include "PacedSender.h"
 #include "Seams.h"
 #include "ServiceErrorTables.h"
 
@@ -11,6 +12,7 @@
 
 InnerServiceBase::InnerServiceBase(QWidget *parent)
     : QWidget(parent)
+    , liveReads(new QObject(this))
 {
 }
 
@@ -20,10 +22,25 @@ void InnerServiceBase::SetStateTimer(bool start, int interval)
 {
     if (!stateTimer)
         return;
-    if (start)
+    if (start) {
         stateTimer->start(interval);
-    else
+    } else {
         stateTimer->stop();
+        PacedSender::Instance().Cancel(liveReads);
+    }
+}
+
+void InnerServiceBase::QueueCommand(QObject *job, const QString &command, const QByteArray &param, int gapMs)
+{
+    PacedSender::Instance().Queue(
+        job,
+        [this, command, param] {
+            if (param.isEmpty())
+                emit PostWriteWithStr(command);
+            else
+                emit PostWriteWithStrOneParam(command, param);
+        },
+        gapMs);
 }
 
 void InnerServiceBase::ClearTrip()

@@ -7,6 +7,7 @@
 #include "Frames.h"
 #include "HandleExportDialog.h"
 #include "InnerServiceForm.h"
+#include "PacedSender.h"
 #include "Seams.h"
 #include "ServiceDecoding.h"
 
@@ -18,10 +19,11 @@ namespace {
 // The serial read stops once the field holds this many characters.
 constexpr int SerialLength = 30;
 constexpr int SerialTimeoutMs = 2000;
-// How long to wait for the next record before asking again.
+// How long to wait for the next record before asking again, from when the request has gone out
+// with its gap.
 constexpr int RecordTimeoutMs = 100;
-// The pause after each batch request.
-constexpr int BatchPauseMs = 50;
+// The gap after each batch request.
+constexpr int BatchGapMs = 50;
 } // namespace
 
 // --- battery serial pieces ----------------------------------------------------------------------
@@ -31,8 +33,8 @@ void InnerServiceNormal::RequestSerialPiece(int held)
     QByteArray param(8, '\0');
     param[0] = char(held & 0xFF);
     param[1] = char((held >> 8) & 0xFF);
-    Send(QStringLiteral("InitialRDBMSFaultSN"), param);
-    bmsSerialTimer->start(SerialTimeoutMs);
+    Send(batteryReads, QStringLiteral("InitialRDBMSFaultSN"), param);
+    StartAfterBatteryCommands(bmsSerialTimer, SerialTimeoutMs);
 }
 
 void InnerServiceNormal::BatterySerialPiece(const QByteArray &d, bool)
@@ -50,6 +52,8 @@ void InnerServiceNormal::BatterySerialPiece(const QByteArray &d, bool)
 void InnerServiceNormal::CheckBMSFaultSNTimeout()
 {
     bmsSerialTimer->stop();
+    if (HoldTimeout(bmsSerialTimer, &InnerServiceNormal::CheckBMSFaultSNTimeout))
+        return;
     WriteDebugLog(1, QStringLiteral("BMS SN Timeout"));
     const int held = ui->line_batterySN->text().size();
     if (held < SerialLength)
@@ -71,8 +75,7 @@ void InnerServiceNormal::EventLogBtnClicked(bool)
     // The chain: firmware (only a version ending in "C" keeps a log), serial and date (they name
     // the workbook), the record count, the records.
     faultExportPending = true;
-    Send(QStringLiteral("InitialRDBatteryFW"));
-    Seams::Pause(10);
+    Send(batteryReads, QStringLiteral("InitialRDBatteryFW"), {}, CommandGapMs);
 }
 
 void InnerServiceNormal::RequestFaultBatch(quint32 firstIndex)
@@ -81,8 +84,22 @@ void InnerServiceNormal::RequestFaultBatch(quint32 firstIndex)
     for (int i = 0; i < 4; ++i)
         param[i] = char(firstIndex >> (8 * i));
     WriteDebugLog(1, ByteArrayToHexString(param, true));
-    Send(QStringLiteral("InitialRDBMSFaultCmd"), param);
-    Seams::Pause(BatchPauseMs);
+    Send(batteryReads, QStringLiteral("InitialRDBMSFaultCmd"), param, BatchGapMs);
+}
+
+void InnerServiceNormal::StartAfterBatteryCommands(QTimer *timer, int ms)
+{
+    // The answers that came meanwhile are kept until then (PacedSender.h) and stop it again.
+    PacedSender::Instance().Queue(batteryReads, [timer, ms] { timer->start(ms); }, PacedSender::NoGap);
+}
+
+bool InnerServiceNormal::HoldTimeout(QTimer *timer, void (InnerServiceNormal::*timeout)())
+{
+    const int ended = batteryReadsEnded;
+    return PacedSender::Instance().Hold(this, [this, timer, timeout, ended] {
+        if (!timer->isActive() && ended == batteryReadsEnded)
+            (this->*timeout)();
+    });
 }
 
 void InnerServiceNormal::CarryFaultStep(const FaultLogRetrieval::Step &step)
@@ -92,7 +109,7 @@ void InnerServiceNormal::CarryFaultStep(const FaultLogRetrieval::Step &step)
     for (quint32 index : step.requests)
         RequestFaultBatch(index);
     if (step.startTimer)
-        faultDataTimer->start(RecordTimeoutMs);
+        StartAfterBatteryCommands(faultDataTimer, RecordTimeoutMs);
 }
 
 void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
@@ -118,7 +135,8 @@ void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
     emit PostCurrentFaultState(QStringLiteral("Handle Export!"));
     CarryFaultStep(step);
     // Modal for the user, but without an event loop of its own: the records and time-outs that
-    // carry the retrieval arrive through the program's loop.
+    // carry the retrieval arrive through the program's loop (the records of the first batch once
+    // its gap has passed).
     exportDialog->open();
 }
 
@@ -146,6 +164,8 @@ void InnerServiceNormal::FaultRecordReply(const QByteArray &d, bool)
 void InnerServiceNormal::CheckFaultDataTimeout()
 {
     faultDataTimer->stop();
+    if (HoldTimeout(faultDataTimer, &InnerServiceNormal::CheckFaultDataTimeout))
+        return;
     const FaultLogRetrieval::Step step = faultLog.Timeout();
     if (step.end == FaultLogRetrieval::End::Ignored)
         return;
@@ -162,6 +182,8 @@ void InnerServiceNormal::CheckFaultDataTimeout()
 
 void InnerServiceNormal::EndBatteryReads()
 {
+    ++batteryReadsEnded;
+    PacedSender::Instance().Cancel(batteryReads);
     if (bmsSerialTimer)
         bmsSerialTimer->stop();
     // An export asked for but not yet under way must not go on from a later battery answer.
