@@ -1,13 +1,12 @@
 #include "InnerServiceBase.h"
 
 #include "CommandSettings.h"
-#include "Frames.h"
 #include "Globals.h"
 #include "PacedSender.h"
 #include "Seams.h"
+#include "ServiceDecoding.h"
 #include "ServiceErrorTables.h"
 
-#include <QDateTime>
 #include <QTimer>
 
 InnerServiceBase::InnerServiceBase(QWidget *parent)
@@ -93,19 +92,7 @@ void InnerServiceBase::SetControlAreaEnabled(bool) {}
 void InnerServiceBase::SetBatteryGroup(bool) {}
 void InnerServiceBase::ExportFaultLog() {}
 
-QStringList InnerServiceBase::DecodeFaultRecord(QByteArray record)
-{
-    if (record.size() < 8)
-        return {};
-    // The battery counts seconds from the start of 2000 in local time, unsigned.
-    const QDateTime epoch =
-        QDateTime::fromString(QStringLiteral("2000-01-01 00:00:00"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const qint64 seconds = Frames::ReadLittleEndian32(record, 1);
-    const quint16 cell = quint16(quint8(record[5]) | (quint8(record[6]) << 8));
-    return {epoch.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-            QStringLiteral("%1").arg(quint8(record[0]), 2, 16, QLatin1Char('0')).toUpper(),
-            QString::number(cell)};
-}
+QStringList InnerServiceBase::DecodeFaultRecord(QByteArray record) { return ServiceDecoding::FaultRecord(record); }
 
 void InnerServiceBase::GetDongleFWByte(QByteArray) {}
 void InnerServiceBase::GetUpdateFinishState(QByteArray) {}

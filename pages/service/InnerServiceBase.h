@@ -52,7 +52,7 @@ public:
     virtual void SetBatteryGroup(bool dualBms);
     virtual void ExportFaultLog();
     // Time ("yyyy-MM-dd hh:mm:ss"), type (two hex digits) and cell number of an 8-byte fault
-    // record; an empty list for a record shorter than 8 bytes.
+    // record; an empty list for a record shorter than 8 bytes (ServiceDecoding::FaultRecord).
     virtual QStringList DecodeFaultRecord(QByteArray record);
 
 signals:

@@ -3,6 +3,7 @@
 #include "InnerServiceNormal.h"
 
 #include "ByteHelpers.h"
+#include "FaultLogWriter.h"
 #include "FaultWorkbook.h"
 #include "Frames.h"
 #include "HandleExportDialog.h"
@@ -117,6 +118,7 @@ void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
     const qint32 count = qint32(Frames::ReadLittleEndian32(d, 0));
     WriteDebugLog(1, QStringLiteral("BMS Fault Num: %1").arg(count));
     faultDataTimer->stop();
+    ++exportRun;
     const FaultLogRetrieval::Step step = faultLog.Start(count);
     switch (step.end) {
     case FaultLogRetrieval::End::BadCount:
@@ -210,25 +212,19 @@ void InnerServiceNormal::ExportFaultLog()
     const QString path = folder + QLatin1Char('/')
                          + FaultWorkbook::FileName(ui->line_batterySN->text(), ui->line_batteryProduction->text());
     WriteDebugLog(1, QStringLiteral("Path: %1").arg(QDir::toNativeSeparators(path)));
+    // Decoded and written on a thread of its own; the dialog shows "Export data!" meanwhile.
+    const int run = exportRun;
+    faultLogWriter->Start(path, faultLog.Records(),
+                          [this, run](bool saved, const QString &error) { FaultLogWritten(run, saved, error); });
+}
 
-    bool saved = QDir().mkpath(folder);
-    if (saved) {
-        FaultWorkbook book;
-        book.SetCell(1, 1, QStringLiteral("Time"));
-        book.SetCell(1, 2, QStringLiteral("Type"));
-        book.SetCell(1, 3, QStringLiteral("Cell number"));
-        QList<QStringList> rows;
-        for (const QByteArray &record : faultLog.Records())
-            rows << DecodeFaultRecord(record);
-        if (!rows.isEmpty())
-            book.SetRange(2, 1, rows); // A2 to C(records + 1)
-        QString error;
-        saved = book.SaveAs(path, &error);
-        if (!saved)
-            WriteDebugLog(1, QStringLiteral("Export failed: %1").arg(error));
-        book.Close();
-    }
-    exportDialog->reject();
+void InnerServiceNormal::FaultLogWritten(int run, bool saved, const QString &error)
+{
+    if (!saved)
+        WriteDebugLog(1, QStringLiteral("Export failed: %1").arg(error));
+    // A retrieval started since owns the dialog.
+    if (run == exportRun)
+        exportDialog->reject();
     if (saved)
         Seams::Information(this, QStringLiteral("Export"), QStringLiteral("Export success!"));
     else

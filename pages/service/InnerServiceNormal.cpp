@@ -2,6 +2,7 @@
 
 #include "BaseUnitConvert.h"
 #include "ByteHelpers.h"
+#include "FaultLogWriter.h"
 #include "FieldFit.h"
 #include "Frames.h"
 #include "Globals.h"
@@ -56,6 +57,7 @@ InnerServiceNormal::InnerServiceNormal(const Variant &v, Ui::InnerServiceForm *f
         FieldFit::Follow(field);
     unitConverter = new BaseUnitConvert(this);
     batteryReads = new QObject(this);
+    faultLogWriter = new FaultLogWriter(this);
     name = variant.pageName;
     currentAssistLevel = QByteArray(1, '\0');
     BuildReplyTable();

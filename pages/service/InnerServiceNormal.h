@@ -23,6 +23,7 @@
 #include <QStringList>
 
 class BaseUnitConvert;
+class FaultLogWriter;
 class HandleExportDialog;
 class QCheckBox;
 class QLineEdit;
@@ -45,7 +46,7 @@ public:
     void ExportFaultLog() override;
     // Ends the battery's serial read and a fault-log export under way (which says so), timers and
     // commands still queued included, so that nothing of them is sent once the host has left or
-    // reset the page.
+    // reset the page. A workbook being written is finished and reported: its records are all in.
     void EndBatteryReads();
 
     // What RPM recording has collected and not yet saved.
@@ -110,6 +111,9 @@ protected:
     QObject *batteryReads = nullptr;
     // Counts the ends of the battery reads: a time-out kept from before an end is void.
     int batteryReadsEnded = 0;
+    // Counts the retrievals: a workbook written for an earlier one leaves the dialog alone.
+    int exportRun = 0;
+    FaultLogWriter *faultLogWriter = nullptr;
 
 private:
     using Handler = void (InnerServiceNormal::*)(const QByteArray &d, bool valid);
@@ -140,6 +144,8 @@ private:
     // behind them, since they came first (true; the slot returns). Handled then only when none of
     // them restarted the timer and the reads have not ended.
     bool HoldTimeout(QTimer *timer, void (InnerServiceNormal::*timeout)());
+    // The end of a workbook written for retrieval run.
+    void FaultLogWritten(int run, bool saved, const QString &error);
     void SendAssistanceLevel(int step);
     void ReplaceUnitConverter(BaseUnitConvert *next);
     void SendNoLoadTest(const QByteArray &iqParameter);
