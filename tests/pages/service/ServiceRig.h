@@ -7,16 +7,22 @@
 #include "BaseProtocal.h"
 #include "Catalogue.h"
 #include "Globals.h"
+#include "InnerServiceBravik.h"
+#include "InnerServiceNormal.h"
+#include "InstallationFile.h"
 #include "ManageProtocal.h"
 #include "PacedSender.h"
 #include "ServiceTestSupport.h"
 #include "ServiceWidget.h"
 #include "SimConnection.h"
 #include "SimFixture.h"
+#include "TempWorkDir.h"
 #include "WriteByteUnit.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
+
+#include <memory>
 
 namespace servicetest {
 
@@ -54,6 +60,35 @@ struct Rig : testsupport::SimConnection {
             },
             Qt::BlockingQueuedConnection);
         return out;
+    }
+};
+
+// The service page connected to the simulated demo bike through a new adapter, in a working folder
+// of its own with every installation setting; with dual, the options select dual control and an
+// extension battery. Not entered: the polling units and the live values do not run.
+struct Bench {
+    testsupport::TempWorkDir wd;
+    std::unique_ptr<testsupport::SimFixture> f;
+    ServiceWidget service;
+    Rig rig;
+
+    bool Start(bool dual = false)
+    {
+        if (!testsupport::LoadSettings(wd.filePath("torvane.ini"), testsupport::AllSettings()))
+            return false;
+        if (dual && !wd.write(OptionsFile::FileName, OptionsWith(true, true)))
+            return false;
+        f = std::make_unique<testsupport::SimFixture>(sim::Generation::New, testsupport::SimFixture::DemoScenarioPath());
+        if (!f->ok())
+            return false;
+        SetCurrentSelection(SettingsFor(f->portName()), f->portName());
+        service.InitPage();
+        return rig.Connect(ManageProtocal::NewAdapter, service)
+               && QTest::qWaitFor([&] { return rig.connected == 1; }, 10000);
+    }
+    InnerServiceNormal *Page(bool dual = false)
+    {
+        return dual ? static_cast<InnerServiceNormal *>(service.DualPage()) : service.NormalPage();
     }
 };
 

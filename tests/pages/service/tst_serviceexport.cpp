@@ -92,31 +92,6 @@ struct ShownBox {
     bool dialogOpen;
 };
 
-struct Bench {
-    testsupport::TempWorkDir wd;
-    std::unique_ptr<SimFixture> f;
-    ServiceWidget service;
-    Rig rig;
-
-    bool Start(bool dual)
-    {
-        if (!testsupport::LoadSettings(wd.filePath("torvane.ini"), testsupport::AllSettings()))
-            return false;
-        if (dual && !wd.write(OptionsFile::FileName, OptionsWith(true, true)))
-            return false;
-        f = std::make_unique<SimFixture>(sim::Generation::New, SimFixture::DemoScenarioPath());
-        if (!f->ok())
-            return false;
-        SetCurrentSelection(SettingsFor(f->portName()), f->portName());
-        service.InitPage();
-        return rig.Connect(ManageProtocal::NewAdapter, service)
-               && QTest::qWaitFor([&] { return rig.connected == 1; }, Wait);
-    }
-    InnerServiceNormal *Page(bool dual)
-    {
-        return dual ? static_cast<InnerServiceNormal *>(service.DualPage()) : service.NormalPage();
-    }
-};
 } // namespace
 
 class TestServiceExport : public QObject

@@ -85,26 +85,6 @@ struct FirstText {
     }
 };
 
-struct Bench {
-    testsupport::TempWorkDir wd;
-    std::unique_ptr<SimFixture> f;
-    ServiceWidget service;
-    Rig rig;
-
-    bool Start()
-    {
-        if (!testsupport::LoadSettings(wd.filePath("torvane.ini"), testsupport::AllSettings()))
-            return false;
-        f = std::make_unique<SimFixture>(sim::Generation::New, SimFixture::DemoScenarioPath());
-        if (!f->ok())
-            return false;
-        SetCurrentSelection(SettingsFor(f->portName()), f->portName());
-        service.InitPage();
-        return rig.Connect(ManageProtocal::NewAdapter, service)
-               && QTest::qWaitFor([&] { return rig.connected == 1; }, Wait);
-    }
-    InnerServiceNormal *Normal() { return service.NormalPage(); }
-};
 } // namespace
 
 class TestServicePaced : public QObject
@@ -126,7 +106,7 @@ private slots:
         Bench b;
         QVERIFY(b.Start());
         SimFixture &f = *b.f;
-        InnerServiceNormal *page = b.Normal();
+        InnerServiceNormal *page = b.Page();
         Child<QCheckBox>(page, "changeAllCheck")->click();
         HandOverLog handOver(b.service);
         FirstText production(Child<QLineEdit>(page, "line_motorProduction"), handOver);
@@ -177,7 +157,7 @@ private slots:
         Bench b;
         QVERIFY(b.Start());
         SimFixture &f = *b.f;
-        InnerServiceNormal *page = b.Normal();
+        InnerServiceNormal *page = b.Page();
         const QList<quint32> ids = tick ? LiveIds() : OneShotIds();
         const int from = f.BusCommandsTimed().size();
         if (tick) {
@@ -219,7 +199,7 @@ private slots:
         Bench b;
         QVERIFY(b.Start());
         SimFixture &f = *b.f;
-        InnerServiceNormal *page = b.Normal();
+        InnerServiceNormal *page = b.Page();
         QTRY_COMPARE_WITH_TIMEOUT(Text(page, "label_assistance"), QString("3"), Wait);
         HandOverLog handOver(b.service);
         const int from = f.BusCommandsTimed().size();
