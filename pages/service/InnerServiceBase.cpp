@@ -1,16 +1,17 @@
 #include "InnerServiceBase.h"
 
 #include "CommandSettings.h"
-#include "Frames.h"
 #include "Globals.h"
+#include "PacedSender.h"
 #include "Seams.h"
+#include "ServiceDecoding.h"
 #include "ServiceErrorTables.h"
 
-#include <QDateTime>
 #include <QTimer>
 
 InnerServiceBase::InnerServiceBase(QWidget *parent)
     : QWidget(parent)
+    , liveReads(new QObject(this))
 {
 }
 
@@ -20,10 +21,25 @@ void InnerServiceBase::SetStateTimer(bool start, int interval)
 {
     if (!stateTimer)
         return;
-    if (start)
+    if (start) {
         stateTimer->start(interval);
-    else
+    } else {
         stateTimer->stop();
+        PacedSender::Instance().Cancel(liveReads);
+    }
+}
+
+void InnerServiceBase::QueueCommand(QObject *job, const QString &command, const QByteArray &param, int gapMs)
+{
+    PacedSender::Instance().Queue(
+        job,
+        [this, command, param] {
+            if (param.isEmpty())
+                emit PostWriteWithStr(command);
+            else
+                emit PostWriteWithStrOneParam(command, param);
+        },
+        gapMs);
 }
 
 void InnerServiceBase::ClearTrip()
@@ -76,19 +92,7 @@ void InnerServiceBase::SetControlAreaEnabled(bool) {}
 void InnerServiceBase::SetBatteryGroup(bool) {}
 void InnerServiceBase::ExportFaultLog() {}
 
-QStringList InnerServiceBase::DecodeFaultRecord(QByteArray record)
-{
-    if (record.size() < 8)
-        return {};
-    // The battery counts seconds from the start of 2000 in local time, unsigned.
-    const QDateTime epoch =
-        QDateTime::fromString(QStringLiteral("2000-01-01 00:00:00"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const qint64 seconds = Frames::ReadLittleEndian32(record, 1);
-    const quint16 cell = quint16(quint8(record[5]) | (quint8(record[6]) << 8));
-    return {epoch.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-            QStringLiteral("%1").arg(quint8(record[0]), 2, 16, QLatin1Char('0')).toUpper(),
-            QString::number(cell)};
-}
+QStringList InnerServiceBase::DecodeFaultRecord(QByteArray record) { return ServiceDecoding::FaultRecord(record); }
 
 void InnerServiceBase::GetDongleFWByte(QByteArray) {}
 void InnerServiceBase::GetUpdateFinishState(QByteArray) {}

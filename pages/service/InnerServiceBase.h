@@ -7,6 +7,12 @@
 // The base holds what both pages share: the two twins of the page base (clear trip, read
 // configuration data), the live-value timer switch, the error-table lookups and the decoder of a
 // battery fault record.
+//
+// The pages' commands go through the paced sender (PacedSender.h) like every page's: each is a
+// step of a job, the object that owns it there, so that the host can drop one job (the live-value
+// reads when it stops the timer) and let the technician's own commands go out whole.
+
+#include "BaseContentWidgets.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,10 +28,13 @@ public:
     explicit InnerServiceBase(QWidget *parent = nullptr);
     ~InnerServiceBase() override;
 
+    // The gap the device needs after most commands, as for every page.
+    static constexpr int CommandGapMs = BaseContentWidgets::CommandGapMs;
+
     QString GetName() const { return name; }
 
-    // The live-value timer switch: (re)starts the timer with the interval or stops it; nothing
-    // before InitWidget has made the timer.
+    // The live-value timer switch: (re)starts the timer with the interval or stops it, and with it
+    // the reads of a tick still to go out; nothing before InitWidget has made the timer.
     void SetStateTimer(bool start, int interval);
 
     virtual void InitWidget() = 0;
@@ -43,7 +52,7 @@ public:
     virtual void SetBatteryGroup(bool dualBms);
     virtual void ExportFaultLog();
     // Time ("yyyy-MM-dd hh:mm:ss"), type (two hex digits) and cell number of an 8-byte fault
-    // record; an empty list for a record shorter than 8 bytes.
+    // record; an empty list for a record shorter than 8 bytes (ServiceDecoding::FaultRecord).
     virtual QStringList DecodeFaultRecord(QByteArray record);
 
 signals:
@@ -65,9 +74,15 @@ public slots:
     virtual void CheckStateTimeout();
 
 protected:
+    // Queues the command, under the name given, as a step of job: at its turn it leaves through
+    // this page's write signals, then gapMs passes before the next command of anyone.
+    void QueueCommand(QObject *job, const QString &command, const QByteArray &param, int gapMs);
+
     QString name;
     QByteArray currentAssistLevel;
     QString mcErrorList;
     QString bmsErrorList;
     QTimer *stateTimer = nullptr;
+    // The job of the live-value reads in the paced sender.
+    QObject *liveReads = nullptr;
 };

@@ -42,7 +42,7 @@ void InnerServiceNormal::SendAssistanceLevel(int step)
         CommandSettings::ReportMissing(this, Setting::AssistMarker);
         return;
     }
-    Send(QStringLiteral("InitialWRNumberOfAssistance"), *param);
+    Send(this, QStringLiteral("InitialWRNumberOfAssistance"), *param);
 }
 
 void InnerServiceNormal::MinusAssistanceClicked(bool) { SendAssistanceLevel(-1); }
@@ -75,12 +75,11 @@ void InnerServiceNormal::RightUnitChangClicked(bool)
 
 void InnerServiceNormal::SendNoLoadTest(const QByteArray &iqParameter)
 {
-    Send(RootCommand);
-    Seams::Pause(10);
-    for (int i = 0; i < 3; ++i) {
-        Send(QStringLiteral("InitialIQCommand"), iqParameter);
-        Seams::Pause(10);
-    }
+    // The page's own job: the motor is started or stopped by all four commands, so leaving or
+    // resetting the page never cuts them short.
+    Send(this, RootCommand, {}, CommandGapMs);
+    for (int i = 0; i < 3; ++i)
+        Send(this, QStringLiteral("InitialIQCommand"), iqParameter, CommandGapMs);
 }
 
 void InnerServiceNormal::ChangeNoLoadRPMTestClicked(bool check)
@@ -176,6 +175,5 @@ void InnerServiceNormal::JumpToQUVEClicked(bool)
     const QString command = QStringLiteral("InitialJumpToQUVE");
     if (!CommandSettings::Confirm(this, {command}))
         return;
-    emit PostWriteWithStr(command); // never suffixed, on either page
-    Seams::Pause(10);
+    QueueCommand(this, command, {}, CommandGapMs); // never suffixed, on either page
 }

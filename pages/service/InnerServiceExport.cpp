@@ -3,10 +3,12 @@
 #include "InnerServiceNormal.h"
 
 #include "ByteHelpers.h"
+#include "FaultLogWriter.h"
 #include "FaultWorkbook.h"
 #include "Frames.h"
 #include "HandleExportDialog.h"
 #include "InnerServiceForm.h"
+#include "PacedSender.h"
 #include "Seams.h"
 #include "ServiceDecoding.h"
 
@@ -18,10 +20,11 @@ namespace {
 // The serial read stops once the field holds this many characters.
 constexpr int SerialLength = 30;
 constexpr int SerialTimeoutMs = 2000;
-// How long to wait for the next record before asking again.
+// How long to wait for the next record before asking again, from when the request has gone out
+// with its gap.
 constexpr int RecordTimeoutMs = 100;
-// The pause after each batch request.
-constexpr int BatchPauseMs = 50;
+// The gap after each batch request.
+constexpr int BatchGapMs = 50;
 } // namespace
 
 // --- battery serial pieces ----------------------------------------------------------------------
@@ -31,8 +34,8 @@ void InnerServiceNormal::RequestSerialPiece(int held)
     QByteArray param(8, '\0');
     param[0] = char(held & 0xFF);
     param[1] = char((held >> 8) & 0xFF);
-    Send(QStringLiteral("InitialRDBMSFaultSN"), param);
-    bmsSerialTimer->start(SerialTimeoutMs);
+    Send(batteryReads, QStringLiteral("InitialRDBMSFaultSN"), param);
+    StartAfterBatteryCommands(bmsSerialTimer, SerialTimeoutMs);
 }
 
 void InnerServiceNormal::BatterySerialPiece(const QByteArray &d, bool)
@@ -50,6 +53,8 @@ void InnerServiceNormal::BatterySerialPiece(const QByteArray &d, bool)
 void InnerServiceNormal::CheckBMSFaultSNTimeout()
 {
     bmsSerialTimer->stop();
+    if (HoldTimeout(bmsSerialTimer, &InnerServiceNormal::CheckBMSFaultSNTimeout))
+        return;
     WriteDebugLog(1, QStringLiteral("BMS SN Timeout"));
     const int held = ui->line_batterySN->text().size();
     if (held < SerialLength)
@@ -71,8 +76,7 @@ void InnerServiceNormal::EventLogBtnClicked(bool)
     // The chain: firmware (only a version ending in "C" keeps a log), serial and date (they name
     // the workbook), the record count, the records.
     faultExportPending = true;
-    Send(QStringLiteral("InitialRDBatteryFW"));
-    Seams::Pause(10);
+    Send(batteryReads, QStringLiteral("InitialRDBatteryFW"), {}, CommandGapMs);
 }
 
 void InnerServiceNormal::RequestFaultBatch(quint32 firstIndex)
@@ -81,8 +85,22 @@ void InnerServiceNormal::RequestFaultBatch(quint32 firstIndex)
     for (int i = 0; i < 4; ++i)
         param[i] = char(firstIndex >> (8 * i));
     WriteDebugLog(1, ByteArrayToHexString(param, true));
-    Send(QStringLiteral("InitialRDBMSFaultCmd"), param);
-    Seams::Pause(BatchPauseMs);
+    Send(batteryReads, QStringLiteral("InitialRDBMSFaultCmd"), param, BatchGapMs);
+}
+
+void InnerServiceNormal::StartAfterBatteryCommands(QTimer *timer, int ms)
+{
+    // The answers that came meanwhile are kept until then (PacedSender.h) and stop it again.
+    PacedSender::Instance().Queue(batteryReads, [timer, ms] { timer->start(ms); }, PacedSender::NoGap);
+}
+
+bool InnerServiceNormal::HoldTimeout(QTimer *timer, void (InnerServiceNormal::*timeout)())
+{
+    const int ended = batteryReadsEnded;
+    return PacedSender::Instance().Hold(this, [this, timer, timeout, ended] {
+        if (!timer->isActive() && ended == batteryReadsEnded)
+            (this->*timeout)();
+    });
 }
 
 void InnerServiceNormal::CarryFaultStep(const FaultLogRetrieval::Step &step)
@@ -92,7 +110,7 @@ void InnerServiceNormal::CarryFaultStep(const FaultLogRetrieval::Step &step)
     for (quint32 index : step.requests)
         RequestFaultBatch(index);
     if (step.startTimer)
-        faultDataTimer->start(RecordTimeoutMs);
+        StartAfterBatteryCommands(faultDataTimer, RecordTimeoutMs);
 }
 
 void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
@@ -100,6 +118,7 @@ void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
     const qint32 count = qint32(Frames::ReadLittleEndian32(d, 0));
     WriteDebugLog(1, QStringLiteral("BMS Fault Num: %1").arg(count));
     faultDataTimer->stop();
+    ++exportRun;
     const FaultLogRetrieval::Step step = faultLog.Start(count);
     switch (step.end) {
     case FaultLogRetrieval::End::BadCount:
@@ -118,7 +137,8 @@ void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
     emit PostCurrentFaultState(QStringLiteral("Handle Export!"));
     CarryFaultStep(step);
     // Modal for the user, but without an event loop of its own: the records and time-outs that
-    // carry the retrieval arrive through the program's loop.
+    // carry the retrieval arrive through the program's loop (the records of the first batch once
+    // its gap has passed).
     exportDialog->open();
 }
 
@@ -146,6 +166,8 @@ void InnerServiceNormal::FaultRecordReply(const QByteArray &d, bool)
 void InnerServiceNormal::CheckFaultDataTimeout()
 {
     faultDataTimer->stop();
+    if (HoldTimeout(faultDataTimer, &InnerServiceNormal::CheckFaultDataTimeout))
+        return;
     const FaultLogRetrieval::Step step = faultLog.Timeout();
     if (step.end == FaultLogRetrieval::End::Ignored)
         return;
@@ -162,6 +184,8 @@ void InnerServiceNormal::CheckFaultDataTimeout()
 
 void InnerServiceNormal::EndBatteryReads()
 {
+    ++batteryReadsEnded;
+    PacedSender::Instance().Cancel(batteryReads);
     if (bmsSerialTimer)
         bmsSerialTimer->stop();
     // An export asked for but not yet under way must not go on from a later battery answer.
@@ -188,25 +212,19 @@ void InnerServiceNormal::ExportFaultLog()
     const QString path = folder + QLatin1Char('/')
                          + FaultWorkbook::FileName(ui->line_batterySN->text(), ui->line_batteryProduction->text());
     WriteDebugLog(1, QStringLiteral("Path: %1").arg(QDir::toNativeSeparators(path)));
+    // Decoded and written on a thread of its own; the dialog shows "Export data!" meanwhile.
+    const int run = exportRun;
+    faultLogWriter->Start(path, faultLog.Records(),
+                          [this, run](bool saved, const QString &error) { FaultLogWritten(run, saved, error); });
+}
 
-    bool saved = QDir().mkpath(folder);
-    if (saved) {
-        FaultWorkbook book;
-        book.SetCell(1, 1, QStringLiteral("Time"));
-        book.SetCell(1, 2, QStringLiteral("Type"));
-        book.SetCell(1, 3, QStringLiteral("Cell number"));
-        QList<QStringList> rows;
-        for (const QByteArray &record : faultLog.Records())
-            rows << DecodeFaultRecord(record);
-        if (!rows.isEmpty())
-            book.SetRange(2, 1, rows); // A2 to C(records + 1)
-        QString error;
-        saved = book.SaveAs(path, &error);
-        if (!saved)
-            WriteDebugLog(1, QStringLiteral("Export failed: %1").arg(error));
-        book.Close();
-    }
-    exportDialog->reject();
+void InnerServiceNormal::FaultLogWritten(int run, bool saved, const QString &error)
+{
+    if (!saved)
+        WriteDebugLog(1, QStringLiteral("Export failed: %1").arg(error));
+    // A retrieval started since owns the dialog.
+    if (run == exportRun)
+        exportDialog->reject();
     if (saved)
         Seams::Information(this, QStringLiteral("Export"), QStringLiteral("Export success!"));
     else

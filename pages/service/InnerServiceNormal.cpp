@@ -2,6 +2,7 @@
 
 #include "BaseUnitConvert.h"
 #include "ByteHelpers.h"
+#include "FaultLogWriter.h"
 #include "FieldFit.h"
 #include "Frames.h"
 #include "Globals.h"
@@ -55,6 +56,8 @@ InnerServiceNormal::InnerServiceNormal(const Variant &v, Ui::InnerServiceForm *f
     for (QLineEdit *field : findChildren<QLineEdit *>())
         FieldFit::Follow(field);
     unitConverter = new BaseUnitConvert(this);
+    batteryReads = new QObject(this);
+    faultLogWriter = new FaultLogWriter(this);
     name = variant.pageName;
     currentAssistLevel = QByteArray(1, '\0');
     BuildReplyTable();
@@ -245,8 +248,7 @@ void InnerServiceNormal::ShowBatterySerialAndProduction(const QByteArray &d, boo
     ui->line_batterySN->setText(Hex4(d));
     ui->line_batteryProduction->setText(CenturyDate(d));
     if (faultExportPending) {
-        Send(QStringLiteral("InitialRDBMSFaultNumber"));
-        Seams::Pause(10);
+        Send(batteryReads, QStringLiteral("InitialRDBMSFaultNumber"), {}, CommandGapMs);
         faultExportPending = false;
     }
 }
@@ -258,8 +260,7 @@ void InnerServiceNormal::ShowBatteryFirmware(const QByteArray &d, bool)
         return;
     // Only firmware whose version ends in "C" keeps a fault log.
     if (ui->line_batteryFW->text().endsWith(QLatin1Char('C'))) {
-        Send(QStringLiteral("InitialRDBatterySerialAndProduct"));
-        Seams::Pause(10);
+        Send(batteryReads, QStringLiteral("InitialRDBatterySerialAndProduct"), {}, CommandGapMs);
     } else {
         faultExportPending = false;
         Seams::Information(this, QStringLiteral("Issue"), QStringLiteral("Not supported!"));
@@ -479,8 +480,7 @@ void InnerServiceNormal::CheckStateTimeout()
         const bool polled = std::any_of(row.checks.begin(), row.checks.end(),
                                         [](const QCheckBox *c) { return c->isChecked(); });
         if (polled) {
-            Send(row.command);
-            Seams::Pause(10);
+            Send(liveReads, row.command, {}, CommandGapMs);
         } else {
             for (QLineEdit *field : row.fields)
                 field->clear();
@@ -505,11 +505,7 @@ void InnerServiceNormal::SetBatteryGroup(bool dualBms)
         ui->groupBox_3->setTitle(QStringLiteral("Battery(Master)"));
 }
 
-void InnerServiceNormal::Send(const QString &command, const QByteArray &param)
+void InnerServiceNormal::Send(QObject *job, const QString &command, const QByteArray &param, int gapMs)
 {
-    const QString full = command + variant.commandSuffix;
-    if (param.isEmpty())
-        emit PostWriteWithStr(full);
-    else
-        emit PostWriteWithStrOneParam(full, param);
+    QueueCommand(job, command + variant.commandSuffix, param, gapMs);
 }

@@ -3,12 +3,19 @@
 // It decodes the service replies into its form, explains active errors, polls the live values whose
 // log boxes are checked, and carries the page's controls and the battery fault-log export.
 //
+// Its commands go out through the paced sender in three jobs: the live-value reads (the base's),
+// the battery reads (the fault-log export and the serial read), which leaving or resetting the
+// page drops, and the technician's own commands (assistance, no-load test, jump), owned by the page
+// itself, which go out whole whatever happens to the page; only the end of the connection drops
+// them.
+//
 // The dual-controller page (InnerServiceBravik) is this page talking to the second set of devices:
 // it passes a Variant with its own form, name, reply identifiers and command suffix, and overrides
 // only what switches its areas on and off. The bodies are shared, never copied.
 
 #include "FaultLogRetrieval.h"
 #include "InnerServiceBase.h"
+#include "PacedSender.h"
 
 #include <QHash>
 #include <QList>
@@ -16,6 +23,7 @@
 #include <QStringList>
 
 class BaseUnitConvert;
+class FaultLogWriter;
 class HandleExportDialog;
 class QCheckBox;
 class QLineEdit;
@@ -36,8 +44,9 @@ public:
     void GetResoveByteFull(QByteArray byte, QByteArray fullbyte) override;
     void SetBatteryGroup(bool dualBms) override;
     void ExportFaultLog() override;
-    // Ends the battery's serial read and a fault-log export under way (which says so), timers
-    // included, so that nothing of them is sent once the host has left or reset the page.
+    // Ends the battery's serial read and a fault-log export under way (which says so), timers and
+    // commands still queued included, so that nothing of them is sent once the host has left or
+    // reset the page. A workbook being written is finished and reported: its records are all in.
     void EndBatteryReads();
 
     // What RPM recording has collected and not yet saved.
@@ -78,8 +87,10 @@ protected:
 
     InnerServiceNormal(const Variant &variant, Ui::InnerServiceForm *form, QWidget *parent);
 
-    // Sends a command of this page: the name with the page's suffix.
-    void Send(const QString &command, const QByteArray &param = QByteArray());
+    // Sends a command of this page, the name with the page's suffix, as a step of job in the paced
+    // sender followed by gapMs.
+    void Send(QObject *job, const QString &command, const QByteArray &param = QByteArray(),
+              int gapMs = PacedSender::NoGap);
 
     Ui::InnerServiceForm *ui;
     Variant variant;
@@ -96,6 +107,13 @@ protected:
     QTimer *faultDataTimer = nullptr;
     QTimer *bmsSerialTimer = nullptr;
     HandleExportDialog *exportDialog = nullptr;
+    // The job of the battery reads in the paced sender.
+    QObject *batteryReads = nullptr;
+    // Counts the ends of the battery reads: a time-out kept from before an end is void.
+    int batteryReadsEnded = 0;
+    // Counts the retrievals: a workbook written for an earlier one leaves the dialog alone.
+    int exportRun = 0;
+    FaultLogWriter *faultLogWriter = nullptr;
 
 private:
     using Handler = void (InnerServiceNormal::*)(const QByteArray &d, bool valid);
@@ -119,6 +137,15 @@ private:
     // Carries out a step of the fault-record read: batch requests, the record timer, progress.
     void CarryFaultStep(const FaultLogRetrieval::Step &step);
     void RequestFaultBatch(quint32 firstIndex);
+    // Starts timer with ms once everything queued in the paced sender so far has gone out with its
+    // gaps: the wait for an answer begins when its request has gone out and its gap has passed.
+    void StartAfterBatteryCommands(QTimer *timer, int ms);
+    // A time-out of the battery reads that comes while the paced sender still keeps answers: kept
+    // behind them, since they came first (true; the slot returns). Handled then only when none of
+    // them restarted the timer and the reads have not ended.
+    bool HoldTimeout(QTimer *timer, void (InnerServiceNormal::*timeout)());
+    // The end of a workbook written for retrieval run.
+    void FaultLogWritten(int run, bool saved, const QString &error);
     void SendAssistanceLevel(int step);
     void ReplaceUnitConverter(BaseUnitConvert *next);
     void SendNoLoadTest(const QByteArray &iqParameter);

@@ -2,8 +2,10 @@
 
 #include "BaseUnitConvert.h"
 #include "ByteHelpers.h"
+#include "Frames.h"
 
 #include <QDate>
+#include <QDateTime>
 
 namespace ServiceDecoding {
 namespace {
@@ -84,6 +86,20 @@ Travel SpeedTripOdometer(const QByteArray &d, bool unitFlagMiles, BaseUnitConver
     const qint64 whole = qint64(convert(QString::number(odometer)).toDouble());
     t.odometer = QString::number(whole) + converter.GetDistanceUnit();
     return t;
+}
+
+QStringList FaultRecord(const QByteArray &record)
+{
+    if (record.size() < 8)
+        return {};
+    // The battery counts seconds from the start of 2000 in local time, unsigned.
+    const QDateTime epoch =
+        QDateTime::fromString(QStringLiteral("2000-01-01 00:00:00"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const qint64 seconds = Frames::ReadLittleEndian32(record, 1);
+    const quint16 cell = quint16(quint8(record[5]) | (quint8(record[6]) << 8));
+    return {epoch.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+            QStringLiteral("%1").arg(quint8(record[0]), 2, 16, QLatin1Char('0')).toUpper(),
+            QString::number(cell)};
 }
 
 } // namespace ServiceDecoding

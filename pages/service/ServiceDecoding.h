@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class BaseUnitConvert;
 
@@ -35,6 +36,11 @@ QString InputVoltage(quint16 raw);
 QString Temperature(int value);
 // "Forward" when bit 0 of d4 is set, else "Backward".
 QString RotationDirection(const QByteArray &d);
+
+// Time ("yyyy-MM-dd hh:mm:ss"), type (two hex digits) and cell number of an 8-byte battery fault
+// record; an empty list for a record shorter than 8 bytes. Reentrant: the workbook is built from it
+// on a thread of its own.
+QStringList FaultRecord(const QByteArray &record);
 
 // Speed, trip and odometer of the periodic speed frame in the converter's unit.
 struct Travel {

@@ -5,7 +5,6 @@
 #include "InnerServiceBravik.h"
 #include "InnerServiceNormal.h"
 #include "OptionsFile.h"
-#include "Seams.h"
 #include "ServiceTables.h"
 
 using ServiceTables::UnitGroup;
@@ -85,7 +84,9 @@ void ServiceWidget::InitPage()
 void ServiceWidget::ResetPage()
 {
     // The live values follow EnterPage and LeavePage: a page shown when the eraser resets it goes
-    // on showing them. What the battery reads were doing ends here.
+    // on showing them. What the battery reads were doing ends here, and one-shot reads still to go
+    // out are dropped.
+    CancelPaced();
     EndInnerWork(false);
     normalPage->ClearView();
     if (DualPageInUse())
@@ -133,9 +134,10 @@ void ServiceWidget::SetDongle(BaseDongle *d)
 
 void ServiceWidget::SendOneShotReads(const QString &suffix)
 {
+    // Under the names given: the host never consults the second-controller mode.
     for (const char *read : ServiceTables::OneShotReads()) {
-        Seams::Pause(10);
-        emit PostWriteWithStr(QString::fromLatin1(read) + suffix);
+        WaitPaced(CommandGapMs);
+        SendCommandAsNamed(QString::fromLatin1(read) + suffix);
     }
 }
 
@@ -160,7 +162,9 @@ void ServiceWidget::EnterPage()
 
 void ServiceWidget::LeavePage()
 {
-    // The inner pages' timers are the page's own: they stop with or without a dongle.
+    // The inner pages' timers are the page's own: they stop with or without a dongle, and the
+    // reads of the page still to go out are dropped with them.
+    CancelPaced();
     EndInnerWork(true);
     if (!dongle)
         return;
@@ -182,6 +186,10 @@ void ServiceWidget::GetResoveByte(QByteArray) {}
 
 void ServiceWidget::GetResoveByteFull(QByteArray byte, QByteArray fullbyte)
 {
+    // Both inner pages receive through here: an answer is handled once the commands before it
+    // have gone out.
+    if (HoldReply([this, byte, fullbyte] { GetResoveByteFull(byte, fullbyte); }))
+        return;
     normalPage->GetResoveByteFull(byte, fullbyte);
     if (DualPageInUse())
         dualPage->GetResoveByteFull(byte, fullbyte);

@@ -54,7 +54,7 @@ private:
     void EndInnerWork(bool liveValues);
     // Starts or stops the units of the host's table that the configuration selects for a group.
     template <typename Pick> void EmitUnits(Pick pick, bool start);
-    // The four one-shot reads with a suffix, each after a 10 ms pause.
+    // The four one-shot reads with a suffix, each after a 10 ms gap, queued in the paced sender.
     void SendOneShotReads(const QString &suffix);
 
     bool normalPageInitialised = false;

@@ -5,15 +5,24 @@
 #include "BaseDispatch.h"
 #include "BaseDongle.h"
 #include "BaseProtocal.h"
+#include "Catalogue.h"
 #include "Globals.h"
+#include "InnerServiceBravik.h"
+#include "InnerServiceNormal.h"
+#include "InstallationFile.h"
 #include "ManageProtocal.h"
+#include "PacedSender.h"
 #include "ServiceTestSupport.h"
 #include "ServiceWidget.h"
 #include "SimConnection.h"
 #include "SimFixture.h"
+#include "TempWorkDir.h"
 #include "WriteByteUnit.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+
+#include <memory>
 
 namespace servicetest {
 
@@ -54,6 +63,35 @@ struct Rig : testsupport::SimConnection {
     }
 };
 
+// The service page connected to the simulated demo bike through a new adapter, in a working folder
+// of its own with every installation setting; with dual, the options select dual control and an
+// extension battery. Not entered: the polling units and the live values do not run.
+struct Bench {
+    testsupport::TempWorkDir wd;
+    std::unique_ptr<testsupport::SimFixture> f;
+    ServiceWidget service;
+    Rig rig;
+
+    bool Start(bool dual = false)
+    {
+        if (!testsupport::LoadSettings(wd.filePath("torvane.ini"), testsupport::AllSettings()))
+            return false;
+        if (dual && !wd.write(OptionsFile::FileName, OptionsWith(true, true)))
+            return false;
+        f = std::make_unique<testsupport::SimFixture>(sim::Generation::New, testsupport::SimFixture::DemoScenarioPath());
+        if (!f->ok())
+            return false;
+        SetCurrentSelection(SettingsFor(f->portName()), f->portName());
+        service.InitPage();
+        return rig.Connect(ManageProtocal::NewAdapter, service)
+               && QTest::qWaitFor([&] { return rig.connected == 1; }, 10000);
+    }
+    InnerServiceNormal *Page(bool dual = false)
+    {
+        return dual ? static_cast<InnerServiceNormal *>(service.DualPage()) : service.NormalPage();
+    }
+};
+
 // "identifier data" in hex of the bus commands received for the identifiers.
 inline QStringList CommandsFor(const testsupport::SimFixture &f, const QList<quint32> &ids)
 {
@@ -70,6 +108,85 @@ inline int ReceivedFor(const testsupport::SimFixture &f, quint32 id)
     for (const sim::WireFrame &w : f.BusCommands())
         n += (w.id == id);
     return n;
+}
+
+// Everything the page has handed over has reached the bike: the paced sender has nothing left to
+// send, and a marker sent after that straight to the protocol object has arrived.
+inline bool Settle(testsupport::SimFixture &f, ServiceWidget &page)
+{
+    if (!QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 15000))
+        return false;
+    const int before = ReceivedFor(f, 0x149);
+    emit page.PostWriteWithStr(QStringLiteral("InitialCANSetting"));
+    return QTest::qWaitFor([&] { return ReceivedFor(f, 0x149) > before; }, 15000);
+}
+
+// The bus commands received from `from` on whose identifiers are among ids, with their times.
+inline QList<testsupport::SimFixture::TimedFrame> TimedFor(const testsupport::SimFixture &f, int from,
+                                                           const QList<quint32> &ids)
+{
+    QList<testsupport::SimFixture::TimedFrame> out;
+    const QList<testsupport::SimFixture::TimedFrame> all = f.BusCommandsTimed();
+    for (int i = from; i < all.size(); ++i)
+        if (ids.contains(all.at(i).frame.id))
+            out << all.at(i);
+    return out;
+}
+
+// The commands the service page hands to the protocol object, with when (on a clock of the test):
+// the point where the window used to pause. Kept as the simulator's timed frames, the identifier
+// taken from the command catalogue, so that one comparison (SimFixture::ComparePaced) serves both
+// ends. Normal-page commands only: a name the catalogue does not hold (a second-controller name) is
+// kept with the identifier 0xFFFFFFFF.
+struct HandOverLog : QObject {
+    QElapsedTimer clock;
+    QList<testsupport::SimFixture::TimedFrame> frames;
+
+    explicit HandOverLog(ServiceWidget &page)
+    {
+        clock.start();
+        connect(&page, &BaseContentWidgets::PostWriteWithStr, this, &HandOverLog::Add);
+        connect(&page, &BaseContentWidgets::PostWriteWithStrOneParam, this, [this](const QString &name) { Add(name); });
+    }
+    void Add(const QString &name)
+    {
+        testsupport::SimFixture::TimedFrame t;
+        t.usec = clock.nsecsElapsed() / 1000;
+        const int row = Catalogue::Find(name);
+        t.frame.id = row >= 0 ? Catalogue::At(row).id : 0xFFFFFFFFu;
+        frames << t;
+    }
+    // Those whose identifiers are among ids.
+    QList<testsupport::SimFixture::TimedFrame> For(const QList<quint32> &ids) const
+    {
+        QList<testsupport::SimFixture::TimedFrame> out;
+        for (const testsupport::SimFixture::TimedFrame &t : frames)
+            if (ids.contains(t.frame.id))
+                out << t;
+        return out;
+    }
+};
+
+// A paced sequence held against both ends; empty when they agree, else what differs.
+// Where the page hands the commands over (the point where the window used to pause) every gap is at
+// least the one wanted: the paced sender's timer never ends a gap early. At the bike the same
+// commands arrive in the same order, but their gaps there are the hand-over gaps give or take how
+// long the worker thread and the simulator's thread each wait to be scheduled: a frame held back a
+// few milliseconds shortens the gap after it (by up to 11 ms measured with the whole suite running
+// alongside, as much with the old sleeping pause), so the gaps at the bike are not held against the
+// pause.
+inline QString ComparePacedAtBothEnds(const QList<testsupport::SimFixture::TimedFrame> &handedOver,
+                                      const QList<testsupport::SimFixture::TimedFrame> &received,
+                                      const QList<testsupport::SimFixture::Paced> &wanted)
+{
+    QString differs = testsupport::SimFixture::ComparePaced(handedOver, 0, wanted);
+    if (!differs.isEmpty())
+        return QStringLiteral("handed over: ") + differs;
+    QList<testsupport::SimFixture::Paced> inOrder;
+    for (const testsupport::SimFixture::Paced &w : wanted)
+        inOrder << testsupport::SimFixture::Paced{w.id, 0};
+    differs = testsupport::SimFixture::ComparePaced(received, 0, inOrder);
+    return differs.isEmpty() ? QString() : QStringLiteral("at the bike: ") + differs;
 }
 
 } // namespace servicetest

@@ -1,8 +1,11 @@
 // The battery fault-log export against the simulated bike: the button, the firmware, serial and
 // count answers, the records in batches and a real workbook in "Fault", read back independently
-// and held cell by cell against the simulator's own records. Then the roads that end early.
+// and held cell by cell against the simulator's own records. Then the roads that end early, the
+// commands with their real gaps and the answers that come while they go out, and the workbook
+// written beside the window's event loop.
 
 #include "DialogScripts.h"
+#include "FaultLogWriter.h"
 #include "InnerServiceBravik.h"
 #include "InnerServiceNormal.h"
 #include "InstallationFile.h"
@@ -14,9 +17,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 using namespace servicetest;
 using testsupport::SimFixture;
@@ -44,31 +51,47 @@ QList<QStringList> ExpectedRows(SimFixture &f, quint32 countId, quint32 recordId
 
 QStringList FaultFolder() { return QDir("Fault").entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
 
-struct Bench {
-    testsupport::TempWorkDir wd;
-    std::unique_ptr<SimFixture> f;
-    ServiceWidget service;
-    Rig rig;
+QByteArray Le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (8 * i));
+    return b;
+}
 
-    bool Start(bool dual)
-    {
-        if (!testsupport::LoadSettings(wd.filePath("torvane.ini"), testsupport::AllSettings()))
-            return false;
-        if (dual && !wd.write(OptionsFile::FileName, OptionsWith(true, true)))
-            return false;
-        f = std::make_unique<SimFixture>(sim::Generation::New, SimFixture::DemoScenarioPath());
-        if (!f->ok())
-            return false;
-        SetCurrentSelection(SettingsFor(f->portName()), f->portName());
-        service.InitPage();
-        return rig.Connect(ManageProtocal::NewAdapter, service)
-               && QTest::qWaitFor([&] { return rig.connected == 1; }, Wait);
-    }
-    InnerServiceNormal *Page(bool dual)
-    {
-        return dual ? static_cast<InnerServiceNormal *>(service.DualPage()) : service.NormalPage();
-    }
+// A record told apart from its neighbours by type, time and cell.
+QByteArray FaultRecord(int i)
+{
+    return QByteArray(1, char(i % 250 + 1)) + Le32(quint32(86400 * i + 61 * i + 7)) + QByteArray(1, char(i % 16))
+           + QByteArray(1, char(i / 256 % 8)) + QByteArray(1, '\0');
+}
+
+// The simulated battery keeps a log of n records.
+void StoreLog(SimFixture &f, int n)
+{
+    f.sim().SetValue(0x295, Le32(quint32(n)));
+    for (int i = 0; i < n; ++i)
+        f.sim().SetValue(0x297, FaultRecord(i), i);
+}
+
+quint32 BatchIndex(const QByteArray &param)
+{
+    return quint8(param[0]) | quint8(param[1]) << 8 | quint8(param[2]) << 16 | quint32(quint8(param[3])) << 24;
+}
+
+// The normal page with its retrieval open to the test, to hand the writer a log of any size.
+struct ExportingPage : InnerServiceNormal {
+    using InnerServiceNormal::faultDataTimer;
+    using InnerServiceNormal::faultLog;
 };
+
+// A box as it was run: on which thread, and whether the export dialog was still open.
+struct ShownBox {
+    QString text;
+    QThread *thread;
+    bool dialogOpen;
+};
+
 } // namespace
 
 class TestServiceExport : public QObject
@@ -204,22 +227,258 @@ private slots:
                               "29c 18 00 00 00 00 00 00 00"}));
     }
 
+    // The export of a 50-record log with the real gaps: the device gets the firmware, serial and
+    // count reads 10 ms apart and the thirteen batch requests at least 50 ms apart, each batch once;
+    // the records of a batch, which come while its gap runs, are handled only after it.
+    void pacedExport()
+    {
+        Seams::SetPauseFunction({});
+        Bench b;
+        QVERIFY(b.Start(false));
+        SimFixture &f = *b.f;
+        StoreLog(f, 50);
+        InnerServiceNormal *page = b.Page(false);
+        testsupport::BoxRecorder boxes;
+        QElapsedTimer clock;
+        clock.start();
+        QMap<quint32, qint64> requestedAt;     // first index of a batch -> when it went out (usec)
+        QList<QPair<int, qint64>> handledAt;   // records held -> when the last of them was handled
+        connect(page, &InnerServiceBase::PostWriteWithStrOneParam, this, [&](const QString &name, const QByteArray &p) {
+            if (name == "InitialRDBMSFaultCmd")
+                requestedAt.insert(BatchIndex(p), clock.nsecsElapsed() / 1000);
+        });
+        connect(page, &InnerServiceBase::PostCurrentFaultIndex, this, [&](int held) {
+            if (held > 0)
+                handledAt << qMakePair(held, clock.nsecsElapsed() / 1000);
+        });
+        const int from = f.BusCommandsTimed().size();
+        HandOverLog handOver(b.service);
+
+        Child<QPushButton>(page, "bmsEventBtn")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Wait);
+        QCOMPARE(boxes.Texts(), QStringList{"Export success!"});
+
+        QList<SimFixture::Paced> wanted = {{0x280, 10}, {0x282, 10}, {0x295, 10}};
+        QStringList batches;
+        for (int first = 0; first < 50; first += 4) {
+            wanted << SimFixture::Paced{0x296, 50};
+            batches << QString("296 %1").arg(QString::fromLatin1(Le32(quint32(first)).toHex(' '))) + " 00 00 00 00";
+        }
+        const QList<quint32> ids = {0x280, 0x282, 0x295, 0x296};
+        const QString differs = ComparePacedAtBothEnds(handOver.For(ids), TimedFor(f, from, ids), wanted);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QCOMPARE(CommandsFor(f, {0x296}), batches);
+
+        QCOMPARE(handledAt.size(), 50);
+        for (const auto &handled : qAsConst(handledAt)) {
+            const quint32 batch = quint32(handled.first - 1) / 4 * 4;
+            QVERIFY(requestedAt.contains(batch));
+            QVERIFY2(handled.second - requestedAt.value(batch) >= 50000,
+                     qPrintable(QString("record %1 handled %2 us after its batch went out")
+                                    .arg(handled.first)
+                                    .arg(handled.second - requestedAt.value(batch))));
+        }
+
+        QList<QStringList> rows;
+        QString error;
+        QVERIFY2(ReadWorkbook(b.wd.filePath("Fault/12345678_2023_11_4.xlsx"), &rows, &error), qPrintable(error));
+        QCOMPARE(rows, ExpectedRows(f, 0x295, 0x297));
+    }
+
+    // A time-out that falls while the paced sender still keeps the answers that came before it is
+    // heard after them: the record or piece among them restarts the wait and the time-out is void,
+    // so nothing is asked for twice and nothing is stored twice. Here another sequence's long gap
+    // (a save road of the window waits 200 or 400 ms) keeps the answers past the time-out.
+    void timeoutHeardAfterTheAnswersBeforeIt_data()
+    {
+        QTest::addColumn<bool>("exportRuns"); // else the serial read
+        QTest::addColumn<int>("gapMs");       // longer than the time-out of the read
+        QTest::newRow("fault records, 100 ms time-out") << true << 1000;
+        QTest::newRow("serial piece, 2 s time-out") << false << 3000;
+    }
+    void timeoutHeardAfterTheAnswersBeforeIt()
+    {
+        QFETCH(bool, exportRuns);
+        QFETCH(int, gapMs);
+        Seams::SetPauseFunction({});
+        Bench b;
+        QVERIFY(b.Start(false));
+        SimFixture &f = *b.f;
+        InnerServiceNormal *page = b.Page(false);
+        testsupport::BoxRecorder boxes;
+        QObject otherSequence;
+        bool queued = false;
+        // Once the second request has gone out, with the page's own steps after it queued,
+        // another sequence's long gap comes in behind them.
+        const QString request = exportRuns ? "InitialRDBMSFaultCmd" : "InitialRDBMSFaultSN";
+        const quint32 second = exportRuns ? 4 : 16;
+        connect(page, &InnerServiceBase::PostWriteWithStrOneParam, this, [&](const QString &name, const QByteArray &p) {
+            if (name != request || BatchIndex(p) % 0x10000 != second || queued)
+                return;
+            queued = true;
+            QTimer::singleShot(0, &otherSequence, [&] { PacedSender::Instance().Queue(&otherSequence, {}, gapMs); });
+        });
+
+        if (exportRuns) {
+            Child<QPushButton>(page, "bmsEventBtn")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Wait);
+            QCOMPARE(boxes.Texts(), QStringList{"Export success!"});
+            QCOMPARE(CommandsFor(f, {0x296}), QStringList({"296 00 00 00 00 00 00 00 00", "296 04 00 00 00 00 00 00 00",
+                                                          "296 08 00 00 00 00 00 00 00"}));
+            QList<QStringList> rows;
+            QString error;
+            QVERIFY2(ReadWorkbook(b.wd.filePath("Fault/12345678_2023_11_4.xlsx"), &rows, &error), qPrintable(error));
+            QCOMPARE(rows, ExpectedRows(f, 0x295, 0x297));
+        } else {
+            page->GetResoveByteFull(Record(0x29C, Data("text:QVB48V17")), Frame(Carrier::New));
+            QTRY_COMPARE_WITH_TIMEOUT(Text(page, "line_batterySN"), QString("QVB48V17AH23110400012345678901"), Wait);
+            QVERIFY(boxes.boxes.isEmpty());
+            QCOMPARE(CommandsFor(f, {0x29C}), QStringList({"29c 08 00 00 00 00 00 00 00", "29c 10 00 00 00 00 00 00 00",
+                                                          "29c 18 00 00 00 00 00 00 00"}));
+        }
+        QVERIFY(queued);
+        QVERIFY(Settle(f, b.service));
+        QCOMPARE(CommandsFor(f, {exportRuns ? 0x296u : 0x29Cu}).size(), 3);
+    }
+
+    // The workbook is decoded and written on a thread of its own: the page's call returns at once,
+    // the window's event loop runs on while the file is being written, and the result comes back on
+    // the window's thread with the dialog closed there.
+    void workbookWrittenBesideTheWindow()
+    {
+        testsupport::TempWorkDir wd;
+        ExportingPage page;
+        page.InitWidget();
+        Child<QLineEdit>(&page, "line_batterySN")->setText("ABCD0123");
+        Child<QLineEdit>(&page, "line_batteryProduction")->setText("2024/5/6");
+        constexpr int records = 20000;
+        page.faultLog.Start(records);
+        for (int i = 0; i < records; ++i)
+            page.faultLog.Record(FaultRecord(i));
+        auto *dialog = page.findChild<QDialog *>("HandleExportDialog");
+        dialog->open();
+
+        QList<ShownBox> shown;
+        Seams::SetMessageBoxRunner([&](QMessageBox &box) -> QAbstractButton * {
+            shown << ShownBox{box.text(), QThread::currentThread(), dialog->isVisible()};
+            return nullptr;
+        });
+        int ticks = 0;
+        bool sawFileBeingWritten = false;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] {
+            if (!shown.isEmpty())
+                return;
+            ++ticks;
+            for (const QString &name : FaultFolder())
+                sawFileBeingWritten = sawFileBeingWritten || name.startsWith('.');
+        });
+        tick.start(0);
+
+        page.ExportFaultLog();
+        QVERIFY(shown.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 60000);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QString("Export success!"));
+        QCOMPARE(shown[0].thread, QThread::currentThread());
+        QVERIFY(!shown[0].dialogOpen);
+        QVERIFY(ticks > 0);
+        QVERIFY(sawFileBeingWritten);
+        QCOMPARE(FaultFolder(), QStringList{"ABCD0123_2024_5_6.xlsx"});
+    }
+
+    // Whatever happens to the page while its workbook is written, the file ends up whole and alone
+    // in "Fault"; a page that is still there reports the result, and a result that comes after a
+    // new retrieval has begun leaves that retrieval's dialog open.
+    void pageChangesWhileWriting_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("dialogOpen"); // when the result is told
+        QTest::newRow("page reset") << "reset" << QStringList{"Export success!"} << false;
+        QTest::newRow("page left") << "leave" << QStringList{"Export success!"} << false;
+        QTest::newRow("page destroyed") << "destroy" << QStringList{} << false;
+        QTest::newRow("a new retrieval began") << "new retrieval" << QStringList{"Export success!"} << true;
+    }
+    void pageChangesWhileWriting()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, dialogOpen);
+        testsupport::TempWorkDir wd;
+        auto page = std::make_unique<ExportingPage>();
+        page->InitWidget();
+        Child<QLineEdit>(page.get(), "line_batterySN")->setText("ABCD0123");
+        Child<QLineEdit>(page.get(), "line_batteryProduction")->setText("2024/5/6");
+        constexpr int records = 10000;
+        page->faultLog.Start(records);
+        for (int i = 0; i < records; ++i)
+            page->faultLog.Record(FaultRecord(i));
+        auto *dialog = page->findChild<QDialog *>("HandleExportDialog");
+        dialog->open();
+        QList<ShownBox> shown;
+        Seams::SetMessageBoxRunner([&](QMessageBox &box) -> QAbstractButton * {
+            shown << ShownBox{box.text(), QThread::currentThread(), dialog->isVisible()};
+            return nullptr;
+        });
+
+        page->ExportFaultLog();
+        auto *writer = page->findChild<FaultLogWriter *>();
+        QVERIFY(writer && writer->Busy());
+        if (change == "reset") {
+            page->EndBatteryReads();
+            page->ClearView();
+        } else if (change == "leave") {
+            page->SetStateTimer(false, 0);
+            page->EndBatteryReads();
+        } else if (change == "destroy") {
+            page.reset();
+        } else if (change == "new retrieval") {
+            page->GetResoveByteFull(Record(0x295, Data("05 00 00 00")), Frame(Carrier::New));
+            QVERIFY(dialog->isVisible());
+            page->faultDataTimer->stop(); // its records are not sent: it just stays open
+        }
+        if (page)
+            QTRY_VERIFY_WITH_TIMEOUT(!writer->Busy(), 60000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        QStringList texts;
+        for (const ShownBox &box : qAsConst(shown))
+            texts << box.text;
+        QCOMPARE(texts.mid(0, boxes.size()), boxes);
+        if (!boxes.isEmpty())
+            QCOMPARE(shown[0].dialogOpen, dialogOpen);
+        // Put in place by the atomic writer: there, it is whole.
+        QCOMPARE(FaultFolder(), QStringList{"ABCD0123_2024_5_6.xlsx"});
+        if (page)
+            page->EndBatteryReads(); // the new retrieval, whose records will never come
+    }
+
     // Leaving or resetting the service page ends what its timers drive: an export under way (the
     // battery silent, so the batches would be asked for again and again) closes its dialog and says
-    // so; the serial read of a silent battery asks no more. Nothing more reaches the bike.
+    // so; the serial read of a silent battery asks no more. Nothing more reaches the bike, also
+    // with the real gaps, where a request or the start of a wait may still be queued.
     void leavingThePageEndsIt_data()
     {
         QTest::addColumn<bool>("exportRuns");   // else the serial read
         QTest::addColumn<bool>("reset");        // else the page is left
-        QTest::newRow("export, page left") << true << false;
-        QTest::newRow("export, page reset") << true << true;
-        QTest::newRow("serial read, page left") << false << false;
-        QTest::newRow("serial read, page reset") << false << true;
+        QTest::addColumn<bool>("realGaps");     // else the gaps are replaced: every command at once
+        for (bool realGaps : {false, true}) {
+            const char *gaps = realGaps ? ", real gaps" : "";
+            QTest::addRow("export, page left%s", gaps) << true << false << realGaps;
+            QTest::addRow("export, page reset%s", gaps) << true << true << realGaps;
+            QTest::addRow("serial read, page left%s", gaps) << false << false << realGaps;
+            QTest::addRow("serial read, page reset%s", gaps) << false << true << realGaps;
+        }
     }
     void leavingThePageEndsIt()
     {
         QFETCH(bool, exportRuns);
         QFETCH(bool, reset);
+        QFETCH(bool, realGaps);
+        if (realGaps)
+            Seams::SetPauseFunction({});
         Bench b;
         QVERIFY(b.Start(false));
         SimFixture &f = *b.f;
