@@ -1,10 +1,11 @@
 #pragma once
 // A paced sequence on both sides of the wire. EmittedCommands records each command a page hands to
 // the connection, with the time it left the page (the paced sender emits it at its turn, on the GUI
-// thread). ComparePacedBothSides checks the sequence as the page emitted it and as the device got
-// it, in the simulator's capture: the identifiers in order, no gap shorter than wanted. The
-// connection's worker thread keeps each gap where it writes the port (BaseProtocal::KeepGap), so
-// that it running late on a busy machine does not shorten a gap at the device.
+// thread). ComparePacedBothSides checks the sequence where the program makes its gaps, exactly (the
+// identifiers in order, no gap shorter than wanted), and as the device got it, in the simulator's
+// capture (the same identifiers in order, the gaps less what the simulator's reading may take off:
+// SimFixture::ComparePacedAtDevice). Between the two, the connection's worker thread keeps each gap
+// where it writes the port (BaseProtocal::KeepGap), so that it running late does not shorten one.
 //
 // Header only: the test links the widgets (torvane_test_gui) and the wire layer.
 
@@ -50,18 +51,25 @@ private:
 };
 
 // Empty when the sequence holds on both sides; else which side differs, and how. The lists are cut
-// to the sequence: wanted.size() entries from emittedFrom and from receivedFrom.
+// to the sequence: wanted.size() entries from handedFrom and from receivedFrom.
+inline QString ComparePacedBothSides(const QList<SimFixture::TimedFrame> &handed, int handedFrom,
+                                     const QList<SimFixture::TimedFrame> &received, int receivedFrom,
+                                     const QList<SimFixture::Paced> &wanted)
+{
+    const QString program = SimFixture::ComparePaced(handed.mid(0, handedFrom + wanted.size()), handedFrom, wanted);
+    if (!program.isEmpty())
+        return QStringLiteral("as the program handed it over: ") + program;
+    const QString device = SimFixture::ComparePacedAtDevice(received.mid(0, receivedFrom + wanted.size()), receivedFrom, wanted);
+    if (!device.isEmpty())
+        return QStringLiteral("as the simulator received it: ") + device;
+    return QString();
+}
+
 inline QString ComparePacedBothSides(const EmittedCommands &emitted, int emittedFrom,
                                      const QList<SimFixture::TimedFrame> &received, int receivedFrom,
                                      const QList<SimFixture::Paced> &wanted)
 {
-    const QString program = SimFixture::ComparePaced(emitted.frames.mid(0, emittedFrom + wanted.size()), emittedFrom, wanted);
-    if (!program.isEmpty())
-        return QStringLiteral("as the page emitted it: ") + program;
-    const QString device = SimFixture::ComparePaced(received.mid(0, receivedFrom + wanted.size()), receivedFrom, wanted);
-    if (!device.isEmpty())
-        return QStringLiteral("as the simulator received it: ") + device;
-    return QString();
+    return ComparePacedBothSides(emitted.frames, emittedFrom, received, receivedFrom, wanted);
 }
 
 } // namespace testsupport

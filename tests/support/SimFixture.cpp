@@ -166,6 +166,14 @@ QString SimFixture::ComparePaced(const QList<TimedFrame> &received, int from, co
     return QString();
 }
 
+QString SimFixture::ComparePacedAtDevice(const QList<TimedFrame> &received, int from, const QList<Paced> &wanted)
+{
+    QList<Paced> slack = wanted;
+    for (Paced &p : slack)
+        p.gapAfterMs = p.gapAfterMs - qMin(8, p.gapAfterMs * 7 / 10);
+    return ComparePaced(received, from, slack);
+}
+
 void SimFixture::PrintCapture() const
 {
     for (const QString &line : simulator->CaptureLines())

@@ -79,6 +79,12 @@ public:
     // identifiers in the same order, and no gap shorter than the one wanted after its command.
     // Empty when they agree, else what differs, with the received sequence and its gaps.
     static QString ComparePaced(const QList<TimedFrame> &received, int from, const QList<Paced> &wanted);
+    // The same, as the device got it: each gap in the simulator's capture may come out short by the
+    // simulator's own lateness in reading it (it stamps a frame when its thread has read it, which
+    // on a loaded machine is up to a few milliseconds late, shortening the gap after that frame):
+    // a gap of at least wanted - 8 ms, and never less than 30 % of what is wanted, passes. A sequence
+    // sent without its gaps (frames back to back) still fails, as does a missing wait.
+    static QString ComparePacedAtDevice(const QList<TimedFrame> &received, int from, const QList<Paced> &wanted);
 
     // tools/sim/scenarios/demo.json in the source tree.
     static QString DemoScenarioPath();

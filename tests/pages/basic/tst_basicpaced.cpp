@@ -6,6 +6,7 @@
 // page reset inside a running sequence or a second's wait, after which nothing more of the job
 // reaches the bike.
 #include "BasicSimRig.h"
+#include "PacedCommands.h"
 #include "PacedSender.h"
 
 #include <QEvent>
@@ -65,9 +66,6 @@ struct Expected {
     }
 };
 
-// The gaps are checked at both ends: where the page makes them, as it hands each command to the
-// adapter's worker thread, and at the bike. The worker keeps each gap where it writes the port, so
-// that it waking late under load cannot shorten one.
 // Where a sequence starts: in the commands handed to the adapter and in the bike's capture.
 struct Mark {
     int handed;
@@ -78,16 +76,11 @@ bool AllArrived(const SimRig &rig, Mark from, const QList<Paced> &wanted)
 {
     return rig.f.BusCommandsTimed().size() - from.bus >= wanted.size();
 }
-// Empty when the page handed the sequence over with its gaps and the bike got it in order, paced.
+// Empty when the page handed the sequence over with its gaps and the bike got it in order, paced
+// (the shared rule: testsupport::ComparePacedBothSides).
 QString ComparePacedBothEnds(const SimRig &rig, Mark from, const QList<Paced> &wanted)
 {
-    const QString atPage = testsupport::SimFixture::ComparePaced(rig.handed, from.handed, wanted);
-    if (!atPage.isEmpty())
-        return QStringLiteral("as handed to the adapter: ") + atPage;
-    const QString atBike = testsupport::SimFixture::ComparePaced(rig.f.BusCommandsTimed(), from.bus, wanted);
-    if (!atBike.isEmpty())
-        return QStringLiteral("at the bike: ") + atBike;
-    return QString();
+    return testsupport::ComparePacedBothSides(rig.handed, from.handed, rig.f.BusCommandsTimed(), from.bus, wanted);
 }
 
 // The bus identifiers of what the page emitted ("Name" or "Name HEX"), as the bike must get them.

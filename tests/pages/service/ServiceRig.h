@@ -11,6 +11,7 @@
 #include "InnerServiceNormal.h"
 #include "InstallationFile.h"
 #include "ManageProtocal.h"
+#include "PacedCommands.h"
 #include "PacedSender.h"
 #include "ServiceTestSupport.h"
 #include "ServiceWidget.h"
@@ -167,26 +168,13 @@ struct HandOverLog : QObject {
     }
 };
 
-// A paced sequence held against both ends; empty when they agree, else what differs.
-// Where the page hands the commands over (the point where the window used to pause) every gap is at
-// least the one wanted: the paced sender's timer never ends a gap early. At the bike the same
-// commands arrive in the same order, but their gaps there are the hand-over gaps give or take how
-// long the worker thread and the simulator's thread each wait to be scheduled: a frame held back a
-// few milliseconds shortens the gap after it (by up to 11 ms measured with the whole suite running
-// alongside, as much with the old sleeping pause), so the gaps at the bike are not held against the
-// pause.
+// A paced sequence held against both ends (the shared rule: testsupport::ComparePacedBothSides);
+// the lists are the sequence's own, from their first entry.
 inline QString ComparePacedAtBothEnds(const QList<testsupport::SimFixture::TimedFrame> &handedOver,
                                       const QList<testsupport::SimFixture::TimedFrame> &received,
                                       const QList<testsupport::SimFixture::Paced> &wanted)
 {
-    QString differs = testsupport::SimFixture::ComparePaced(handedOver, 0, wanted);
-    if (!differs.isEmpty())
-        return QStringLiteral("handed over: ") + differs;
-    QList<testsupport::SimFixture::Paced> inOrder;
-    for (const testsupport::SimFixture::Paced &w : wanted)
-        inOrder << testsupport::SimFixture::Paced{w.id, 0};
-    differs = testsupport::SimFixture::ComparePaced(received, 0, inOrder);
-    return differs.isEmpty() ? QString() : QStringLiteral("at the bike: ") + differs;
+    return testsupport::ComparePacedBothSides(handedOver, 0, received, 0, wanted);
 }
 
 } // namespace servicetest
