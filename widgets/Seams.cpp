@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QSound>
-#include <QThread>
 #include <QUrl>
 
 namespace Seams {
@@ -105,14 +104,6 @@ QString chooseFile(const FileDialogRequest &request)
 }
 
 } // namespace
-
-void Pause(int ms)
-{
-    if (pauseFn())
-        pauseFn()(ms);
-    else if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
-}
 
 bool GapReplaced(int ms)
 {

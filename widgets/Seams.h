@@ -24,8 +24,6 @@ using PauseFunction = std::function<void(int ms)>;
 void SetPauseFunction(PauseFunction fn);
 // True when the gap is replaced (it was reported to the function): the sender waits none.
 bool GapReplaced(int ms);
-// The old sleep of the GUI thread, on its way out: callers move to the paced sender.
-void Pause(int ms);
 
 // --- message boxes -----------------------------------------------------------------------------
 // Runs a fully built box modally and returns the button that closed it (null when none did).

@@ -243,7 +243,7 @@ private slots:
         p.WriteByte(command20(0x103));
         p.WriteByte(command20(0x104));
         QTRY_COMPARE(f.BusCommandsTimed().size(), before + 4);
-        const QString differs = testsupport::SimFixture::ComparePaced(f.BusCommandsTimed(), before,
+        const QString differs = testsupport::SimFixture::ComparePacedAtDevice(f.BusCommandsTimed(), before,
                                                                       {{0x101, 40}, {0x102, 20}, {0x103, 0}, {0x104, 0}});
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
 

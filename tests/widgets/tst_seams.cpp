@@ -1,4 +1,4 @@
-// The seams that tests replace: pause, message box, file dialog, warning sound, URL opener; and the
+// The seams that tests replace: the gaps, message box, file dialog, warning sound, URL opener; and the
 // shared recorders of tests/support that replace them.
 #include "DialogScripts.h"
 #include "Seams.h"
@@ -16,28 +16,18 @@ class TestSeams : public QObject
 private slots:
     void cleanup() { Seams::ResetAll(); }
 
-    void pauseDefaultSleeps()
+    // The gaps: replaced, each is reported and none is to be waited; restored, the sender waits them.
+    void gapsReplaced()
     {
-        QElapsedTimer t;
-        t.start();
-        Seams::Pause(20);
-        QVERIFY(t.elapsed() >= 19);
-    }
-
-    void pauseReplaced()
-    {
+        QVERIFY(!Seams::GapReplaced(10));
         QList<int> pauses;
         Seams::SetPauseFunction([&](int ms) { pauses << ms; });
-        QElapsedTimer t;
-        t.start();
-        Seams::Pause(10);
-        Seams::Pause(1000);
-        QVERIFY(t.elapsed() < 500);
+        QVERIFY(Seams::GapReplaced(10));
+        QVERIFY(Seams::GapReplaced(1000));
         QCOMPARE(pauses, QList<int>({10, 1000}));
         Seams::SetPauseFunction(nullptr);
-        t.restart();
-        Seams::Pause(15);
-        QVERIFY(t.elapsed() >= 14);
+        QVERIFY(!Seams::GapReplaced(15));
+        QCOMPARE(pauses.size(), 2);
     }
 
     void standardBoxes_data()
