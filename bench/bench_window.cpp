@@ -150,16 +150,21 @@ class LatenessProbe : public QObject
 public:
     static constexpr int IntervalMs = 10;
 
-    void Start()
+    // Connected once: a lambda is no unique connection, and a second one would count each tick twice.
+    LatenessProbe()
     {
-        late.clear();
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(IntervalMs);
         QObject::connect(&timer, &QTimer::timeout, this, [this] {
             const qint64 now = clock.nsecsElapsed();
             late.push_back(qMax(0.0, double(now - last) / 1e6 - IntervalMs));
             last = now;
-        }, Qt::UniqueConnection);
+        });
+    }
+
+    void Start()
+    {
+        late.clear();
         clock.start();
         last = 0;
         timer.start();
