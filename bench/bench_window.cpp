@@ -21,8 +21,9 @@
 // Job: every task but memory and polling also times its job from the click to its end, and ends with
 // one "result" line (max lateness, ticks later than 50 ms, the job's time). Where the end is a frame
 // (Read all, Write all), it is the simulator's own time stamp of the job's last frame (its capture,
-// related to the bench's clock once at the start), so a blocked GUI thread cannot move the figure;
-// where the end is shown (auto-learn, update, export), it is taken as the page shows it.
+// related to the bench's clock when the simulator starts), so a blocked GUI thread cannot move the
+// figure; where the end is shown (auto-learn, update, export), it is taken as the page shows it. The
+// capture slows the simulator a little: the update runs on a simulator started without it.
 //
 // Run under X (xvfb-run) for the memory figures that matter; offscreen works for the rest. With
 // TORVANE_BENCH_SCREENSHOTS=<folder> the memory task saves a picture of each page it shows.
@@ -332,6 +333,8 @@ public:
     // Relates the clocks while the GUI thread runs its loop for ms (frames must be flowing).
     void Calibrate(int ms)
     {
+        // A simulator started again writes its file anew, on a clock of its own.
+        Off();
         std::atomic<bool> stop{false};
         qint64 best = LLONG_MAX;
         int lines = 0;
@@ -372,6 +375,14 @@ public:
             std::printf("simulator clock related to the bench's from %d capture lines\n", lines);
         else
             std::printf("the simulator's capture showed nothing: jobs that end with a frame are not timed\n");
+    }
+
+    // The simulator writes no capture any more: nothing more is read.
+    void Off()
+    {
+        calibrated = false;
+        readPos = 0;
+        received.clear();
     }
 
     // Bench-clock times of the frames the simulator received from fromNs on, in order.
@@ -435,7 +446,9 @@ public:
     std::unique_ptr<StartupSequence> sequence;
     MainWindow *window = nullptr;
     int faultRecords = 1000;
+    QString scenarioPath;
     SimCapture capture;
+    bool captureOn = false;
 
     ~Session()
     {
@@ -487,20 +500,14 @@ public:
         }
         if (!values.isEmpty())
             scenario.insert(QStringLiteral("values"), values);
-        const QString scenarioPath = dir.filePath(QStringLiteral("bench.json"));
+        scenarioPath = dir.filePath(QStringLiteral("bench.json"));
         QFile scenarioFile(scenarioPath);
         if (!scenarioFile.open(QIODevice::WriteOnly) || scenarioFile.write(QJsonDocument(scenario).toJson()) < 0)
             return fail("cannot write the scenario");
         scenarioFile.close();
 
-        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim.start(QStringLiteral(TORVANE_SIM_PROGRAM),
-                  {QStringLiteral("--generation"), QStringLiteral("new"), QStringLiteral("--link"), link,
-                   QStringLiteral("--scenario"), scenarioPath,
-                   QStringLiteral("--installation"), ini, QStringLiteral("--transfer"), QStringLiteral("5"),
-                   QStringLiteral("--capture"), capture.path});
-        if (!sim.waitForStarted(5000) || !waitFor([this] { return QFile::exists(link); }, 10000))
-            return fail("the simulator did not start");
+        if (!StartSim(true))
+            return false;
 
         if (!SaveSerialSetting(testsupport::SettingsFor(link)))
             return fail("cannot store the connection settings");
@@ -513,6 +520,42 @@ public:
         // The fades are not waited for: the sequence jumps to its end.
         sequence->Group()->setCurrentTime(sequence->Group()->totalDuration());
         return PermissionLevel == 0 || fail("the installation did not give user level 0");
+    }
+
+    // With the capture the simulator writes a line per frame, which slows the 33 000 frames of an
+    // update's run by some 10 %: the update runs on a simulator without it.
+    bool StartSim(bool withCapture)
+    {
+        QStringList args = {QStringLiteral("--generation"), QStringLiteral("new"), QStringLiteral("--link"), link,
+                            QStringLiteral("--scenario"), scenarioPath,
+                            QStringLiteral("--installation"), ini, QStringLiteral("--transfer"), QStringLiteral("5")};
+        if (withCapture)
+            args << QStringLiteral("--capture") << capture.path;
+        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim.start(QStringLiteral(TORVANE_SIM_PROGRAM), args);
+        if (!sim.waitForStarted(5000) || !waitFor([this] { return QFile::exists(link); }, 10000))
+            return fail("the simulator did not start");
+        captureOn = withCapture;
+        return true;
+    }
+
+    // Starts the simulator again with the capture on or off; the program loses its port as on an
+    // unplug and connects again.
+    bool UseCapture(bool on)
+    {
+        if (on == captureOn)
+            return true;
+        capture.Off();
+        sim.terminate();
+        if (!sim.waitForFinished(5000))
+            sim.kill();
+        if (!waitFor([this] { return !Connected(); }, 10000))
+            return fail("the program did not notice that the simulator ended");
+        if (!StartSim(on) || !Connect())
+            return false;
+        if (on)
+            capture.Calibrate(2000);
+        return true;
     }
 
     QAction *Action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
@@ -779,10 +822,11 @@ void autolearnTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
     Seams::SetMessageBoxRunner({});
     const std::vector<qint64> frames = s.capture.ReceivedSince(clickNs);
     const double jobMs = endNs < 0 ? -1.0 : msBetween(clickNs, endNs);
-    std::printf("  run %s in %.0f ms (to the learned hall table shown); the last of its %zu frames reached the "
-                "simulator %.0f ms after the click\n  log: %s\n  boxes (titles): %s\n",
-                endNs < 0 ? "FAILED or unfinished" : "ended", jobMs, frames.size(),
-                frames.empty() ? -1.0 : msBetween(clickNs, frames.back()),
+    std::printf("  run %s in %.0f ms (to the learned hall table shown)", endNs < 0 ? "FAILED or unfinished" : "ended", jobMs);
+    if (!frames.empty())
+        std::printf("; the last of its %zu frames reached the simulator %.0f ms after the click", frames.size(),
+                    msBetween(clickNs, frames.back()));
+    std::printf("\n  log: %s\n  boxes (titles): %s\n",
                 qPrintable(status->toPlainText().replace(QLatin1Char('\n'), QLatin1String(" / "))),
                 qPrintable(boxes.titles.join(QLatin1String(" | "))));
     probe.Report();
@@ -947,6 +991,11 @@ int main(int argc, char *argv[])
     PaintCounter paints;
     app.installEventFilter(&paints);
     for (const QString &task : tasks) {
+        // Read all and Write all end with a frame, read from the capture; the update runs without it.
+        const bool capture = task == QLatin1String("readall") || task == QLatin1String("writeall")
+            || (task != QLatin1String("update") && s.captureOn);
+        if (!s.UseCapture(capture))
+            return 1;
         if (!s.Connected() && !s.Connect())
             return 1;
         if (task == QLatin1String("memory"))
