@@ -7,12 +7,23 @@
 //   polling   the service page current for --seconds (default 60): the program's CPU time (all its
 //             threads) as a share of one core, the GUI thread's lateness, repaints per second
 //   readall   "Read all" on the basic-settings page: lateness and repaints until the answers stop
+//   writeall  "Write all" after a "Read all" (so that every field holds a valid value): lateness
+//             and repaints until the writes stop
+//   autolearn the hall-table auto-learn of the basic-settings page against the demo bike (three
+//             stages of 1.5 to 2 s), its boxes answered to go on: lateness and repaints of the run
 //   update    a --update-kib (default 256) image to the simulator's raw target of update kind 5
 //             ("other node") through the update page: lateness and repaints of the whole run
 //   export    the battery fault-log export on the service page, of a log of --fault-records records
 //             (default 1000; the demo battery's own ten are replaced)
-// Lateness: a 10 ms precise timer on the GUI thread; how much later than due each tick came.
+// Lateness: a 10 ms precise timer on the GUI thread; how much later than due each tick came (a GUI
+// thread held for 1 s shows as one tick about 990 ms late).
 // Repaints: paint events per widget, counted in one-second windows; the busiest widgets are shown.
+// Job: every task but memory and polling also times its job from the click to its end, and ends with
+// one "result" line (max lateness, ticks later than 50 ms, the job's time). Where the end is a frame
+// (Read all, Write all), it is the simulator's own time stamp of the job's last frame (its capture,
+// related to the bench's clock when the simulator starts), so a blocked GUI thread cannot move the
+// figure; where the end is shown (auto-learn, update, export), it is taken as the page shows it. The
+// capture slows the simulator a little: the update runs on a simulator started without it.
 //
 // Run under X (xvfb-run) for the memory figures that matter; offscreen works for the rest. With
 // TORVANE_BENCH_SCREENSHOTS=<folder> the memory task saves a picture of each page it shows.
@@ -39,6 +50,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPointer>
@@ -54,10 +66,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <numeric>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +141,18 @@ std::map<QString, std::pair<QString, double>> threadTimes()
 
 double kbToMb(const QByteArray &value) { return value.split(' ').value(0).toDouble() / 1024.0; }
 
+// One clock for every time stamp of the bench, the simulator's capture included (once related).
+qint64 nowNs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.nsecsElapsed();
+}
+double msBetween(qint64 fromNs, qint64 toNs) { return double(toNs - fromNs) / 1e6; }
+
 // Runs the event loop for ms, or until done() holds (checked every 10 ms).
 template <typename Fn> bool waitFor(Fn done, int ms)
 {
@@ -151,16 +182,23 @@ class LatenessProbe : public QObject
 public:
     static constexpr int IntervalMs = 10;
 
-    void Start()
+    // Connected once: a lambda is no unique connection, and a second one would count each tick twice.
+    LatenessProbe()
     {
-        late.clear();
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(IntervalMs);
         QObject::connect(&timer, &QTimer::timeout, this, [this] {
             const qint64 now = clock.nsecsElapsed();
             late.push_back(qMax(0.0, double(now - last) / 1e6 - IntervalMs));
+            at.push_back(double(now) / 1e9);
             last = now;
-        }, Qt::UniqueConnection);
+        });
+    }
+
+    void Start()
+    {
+        late.clear();
+        at.clear();
         clock.start();
         last = 0;
         timer.start();
@@ -175,11 +213,19 @@ public:
         }
         std::vector<double> v = late;
         std::sort(v.begin(), v.end());
-        const auto at = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
-        const long over = long(std::count_if(v.begin(), v.end(), [](double x) { return x > 50.0; }));
-        std::printf("%sGUI event-loop lateness over %.1f s (%zu ticks of %d ms): max %.1f ms, 99th %.1f ms, "
-                    "median %.1f ms; %ld ticks later than 50 ms\n",
-                    indent, double(clock.nsecsElapsed()) / 1e9, v.size(), IntervalMs, v.back(), at(0.99), at(0.5), over);
+        const auto quantile = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
+        std::printf("%sGUI event-loop lateness over %.1f s (%zu ticks of %d ms): max %.1f ms (%.2f s after the start), "
+                    "99th %.1f ms, median %.1f ms; %ld ticks later than 50 ms, %.0f ms late in all\n",
+                    indent, double(clock.nsecsElapsed()) / 1e9, v.size(), IntervalMs, v.back(), WorstAtSeconds(),
+                    quantile(0.99), quantile(0.5), Over(50.0), std::accumulate(v.begin(), v.end(), 0.0));
+    }
+
+    double Max() const { return late.empty() ? 0.0 : *std::max_element(late.begin(), late.end()); }
+    long Over(double ms) const { return long(std::count_if(late.begin(), late.end(), [ms](double x) { return x > ms; })); }
+    // When the worst tick came, from the start (the GUI thread was held just before it).
+    double WorstAtSeconds() const
+    {
+        return late.empty() ? 0.0 : at[size_t(std::distance(late.begin(), std::max_element(late.begin(), late.end())))];
     }
 
 private:
@@ -187,7 +233,18 @@ private:
     QElapsedTimer clock;
     qint64 last = 0;
     std::vector<double> late;
+    std::vector<double> at; // seconds from the start, one per tick
 };
+
+// The line a before-and-after comparison reads, one per task.
+void ResultLine(const char *task, const LatenessProbe &probe, double jobMs, const char *until)
+{
+    std::printf("  result %s: max lateness %.1f ms, %ld ticks later than 50 ms, ", task, probe.Max(), probe.Over(50.0));
+    if (jobMs < 0)
+        std::printf("job not timed (%s)\n", until);
+    else
+        std::printf("job %.0f ms (from the click to %s)\n", jobMs, until);
+}
 
 class PaintCounter : public QObject
 {
@@ -266,6 +323,118 @@ public:
     std::map<QString, long> counts;
 };
 
+// The simulator's capture file (--capture): each frame it received with its own time stamp (ms since
+// it started). Its clock is related to the bench's once: a reader thread stamps lines as they
+// appear, and the smallest difference is the offset (a line is never read before it was written).
+class SimCapture
+{
+public:
+    QString path;
+
+    // Relates the clocks while the GUI thread runs its loop for ms (frames must be flowing).
+    void Calibrate(int ms)
+    {
+        // A simulator started again writes its file anew, on a clock of its own.
+        Off();
+        std::atomic<bool> stop{false};
+        qint64 best = LLONG_MAX;
+        int lines = 0;
+        std::thread reader([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            if (fd < 0)
+                return;
+            ::lseek(fd, 0, SEEK_END);
+            QByteArray pending;
+            char buffer[65536];
+            while (!stop) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                const qint64 now = nowNs();
+                if (n <= 0) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    continue;
+                }
+                pending.append(buffer, int(n));
+                int end;
+                while ((end = pending.indexOf('\n')) >= 0) {
+                    bool ok = false;
+                    const double simMs = pending.left(end).simplified().split(' ').value(0).toDouble(&ok);
+                    pending.remove(0, end + 1);
+                    if (ok) {
+                        best = std::min(best, now - qint64(simMs * 1e6));
+                        ++lines;
+                    }
+                }
+            }
+            ::close(fd);
+        });
+        spin(ms);
+        stop = true;
+        reader.join();
+        calibrated = lines > 0;
+        offsetNs = best;
+        if (calibrated)
+            std::printf("simulator clock related to the bench's from %d capture lines\n", lines);
+        else
+            std::printf("the simulator's capture showed nothing: jobs that end with a frame are not timed\n");
+    }
+
+    // The simulator writes no capture any more: nothing more is read.
+    void Off()
+    {
+        calibrated = false;
+        readPos = 0;
+        received.clear();
+    }
+
+    // Bench-clock times of the frames the simulator received from fromNs on, in order.
+    std::vector<qint64> ReceivedSince(qint64 fromNs)
+    {
+        ReadNew();
+        std::vector<qint64> out;
+        std::copy_if(received.begin(), received.end(), std::back_inserter(out), [fromNs](qint64 t) { return t >= fromNs; });
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Runs the event loop until the simulator has received nothing for quietMs (from fromNs on, at
+    // most capMs); returns the time of the last frame it received since fromNs, or -1 for none.
+    qint64 WaitForQuiet(qint64 fromNs, int quietMs, int capMs)
+    {
+        qint64 last = -1;
+        waitFor([&] {
+            const std::vector<qint64> since = ReceivedSince(fromNs);
+            last = since.empty() ? -1 : since.back();
+            return msBetween(std::max(last, fromNs), nowNs()) > quietMs;
+        }, capMs);
+        return last;
+    }
+
+    // Reads what the capture holds so far; called before a job is sampled, so that a backlog (an
+    // update's image frames) is not parsed inside the sampling.
+    void ReadNew()
+    {
+        QFile f(path);
+        if (!calibrated || !f.open(QIODevice::ReadOnly) || !f.seek(readPos))
+            return;
+        const QByteArray data = f.readAll();
+        const int complete = data.lastIndexOf('\n') + 1;
+        readPos += complete;
+        for (const QByteArray &line : data.left(complete).split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            bool ok = false;
+            const double simMs = fields.value(0).toDouble(&ok);
+            if (ok && fields.value(1) == "RX")
+                received.push_back(qint64(simMs * 1e6) + offsetNs);
+        }
+    }
+
+private:
+    bool calibrated = false;
+    qint64 offsetNs = 0;
+    qint64 readPos = 0;
+    std::vector<qint64> received; // bench-clock times, as captured
+};
+
 // --- the world -------------------------------------------------------------------------------------
 
 class Session
@@ -278,6 +447,9 @@ public:
     std::unique_ptr<StartupSequence> sequence;
     MainWindow *window = nullptr;
     int faultRecords = 1000;
+    QString scenarioPath;
+    SimCapture capture;
+    bool captureOn = false;
 
     ~Session()
     {
@@ -296,6 +468,7 @@ public:
         if (!dir.isValid() || !QDir::setCurrent(dir.path()))
             return false;
         link = dir.filePath(QStringLiteral("ttyTorvaneSim"));
+        capture.path = dir.filePath(QStringLiteral("capture.txt"));
         ini = dir.filePath(QStringLiteral("torvane.ini"));
         QFile demo(QStringLiteral(TORVANE_SOURCE_DIR "/tools/sim/demo-torvane.ini"));
         if (!demo.open(QIODevice::ReadOnly))
@@ -328,19 +501,14 @@ public:
         }
         if (!values.isEmpty())
             scenario.insert(QStringLiteral("values"), values);
-        const QString scenarioPath = dir.filePath(QStringLiteral("bench.json"));
+        scenarioPath = dir.filePath(QStringLiteral("bench.json"));
         QFile scenarioFile(scenarioPath);
         if (!scenarioFile.open(QIODevice::WriteOnly) || scenarioFile.write(QJsonDocument(scenario).toJson()) < 0)
             return fail("cannot write the scenario");
         scenarioFile.close();
 
-        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim.start(QStringLiteral(TORVANE_SIM_PROGRAM),
-                  {QStringLiteral("--generation"), QStringLiteral("new"), QStringLiteral("--link"), link,
-                   QStringLiteral("--scenario"), scenarioPath,
-                   QStringLiteral("--installation"), ini, QStringLiteral("--transfer"), QStringLiteral("5")});
-        if (!sim.waitForStarted(5000) || !waitFor([this] { return QFile::exists(link); }, 10000))
-            return fail("the simulator did not start");
+        if (!StartSim(true))
+            return false;
 
         if (!SaveSerialSetting(testsupport::SettingsFor(link)))
             return fail("cannot store the connection settings");
@@ -353,6 +521,42 @@ public:
         // The fades are not waited for: the sequence jumps to its end.
         sequence->Group()->setCurrentTime(sequence->Group()->totalDuration());
         return PermissionLevel == 0 || fail("the installation did not give user level 0");
+    }
+
+    // With the capture the simulator writes a line per frame, which slows the 33 000 frames of an
+    // update's run by some 10 %: the update runs on a simulator without it.
+    bool StartSim(bool withCapture)
+    {
+        QStringList args = {QStringLiteral("--generation"), QStringLiteral("new"), QStringLiteral("--link"), link,
+                            QStringLiteral("--scenario"), scenarioPath,
+                            QStringLiteral("--installation"), ini, QStringLiteral("--transfer"), QStringLiteral("5")};
+        if (withCapture)
+            args << QStringLiteral("--capture") << capture.path;
+        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim.start(QStringLiteral(TORVANE_SIM_PROGRAM), args);
+        if (!sim.waitForStarted(5000) || !waitFor([this] { return QFile::exists(link); }, 10000))
+            return fail("the simulator did not start");
+        captureOn = withCapture;
+        return true;
+    }
+
+    // Starts the simulator again with the capture on or off; the program loses its port as on an
+    // unplug and connects again.
+    bool UseCapture(bool on)
+    {
+        if (on == captureOn)
+            return true;
+        capture.Off();
+        sim.terminate();
+        if (!sim.waitForFinished(5000))
+            sim.kill();
+        if (!waitFor([this] { return !Connected(); }, 10000))
+            return fail("the program did not notice that the simulator ended");
+        if (!StartSim(on) || !Connect())
+            return false;
+        if (on)
+            capture.Calibrate(2000);
+        return true;
     }
 
     QAction *Action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
@@ -426,6 +630,7 @@ void pollingTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int sec
     paints.Stop();
     probe.Report();
     paints.Report();
+    ResultLine("polling", probe, -1.0, "polling runs while the page is shown");
     // CPU with nothing of the bench's own running (its 10 ms timer would count).
     EventCounter events;
     if (qEnvironmentVariableIsSet("TORVANE_BENCH_EVENTS")) {
@@ -459,35 +664,175 @@ void pollingTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int sec
     s.ShowPage(BasicPage);
 }
 
-void readAllTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
+// Every box the work shows: its text and when it came, answered with the button answer() picks
+// (by default, and where it picks none, the box's first).
+struct BoxLog {
+    QStringList texts;
+    QStringList titles;
+    std::vector<qint64> at;
+    QString Joined() const { return texts.isEmpty() ? QStringLiteral("none") : texts.join(QLatin1String(" | ")); }
+};
+void RecordBoxes(BoxLog &log, std::function<QAbstractButton *(QMessageBox &)> answer = {})
 {
-    std::printf("Read all on the basic-settings page\n");
+    Seams::SetMessageBoxRunner([&log, answer](QMessageBox &box) -> QAbstractButton * {
+        log.at.push_back(nowNs());
+        log.texts << box.text();
+        log.titles << box.windowTitle();
+        if (QAbstractButton *chosen = answer ? answer(box) : nullptr)
+            return chosen;
+        return box.buttons().isEmpty() ? nullptr : box.buttons().first();
+    });
+}
+
+// A File-menu action whose work is frames: triggered 50 ms into the sampling (so that a blocked GUI
+// shows as lateness), sampled until the simulator has received nothing for 2.5 s (the longest pause
+// of this work is 1 s).
+struct FrameJob {
+    qint64 clickNs = -1;
+    double slotMs = -1;
+    qint64 lastFrameNs = -1;
+    size_t frames = 0;
+    double sampledSeconds = 0;
+};
+
+// Times one File-menu action as FrameJob says, its boxes answered with their first button.
+void TimeFrameJob(const char *task, Session &s, QAction *action, LatenessProbe &probe, PaintCounter &paints)
+{
+    BoxLog boxes;
+    RecordBoxes(boxes);
+    FrameJob job;
+    s.capture.ReadNew();
+    probe.Start();
+    paints.Start();
+    const qint64 start = nowNs();
+    QTimer::singleShot(50, action, [action, &job] {
+        job.clickNs = nowNs();
+        action->trigger();
+        job.slotMs = msBetween(job.clickNs, nowNs());
+    });
+    waitFor([&job] { return job.slotMs >= 0; }, 600000);
+    job.lastFrameNs = s.capture.WaitForQuiet(job.clickNs, 2500, 120000);
+    job.frames = s.capture.ReceivedSince(job.clickNs).size();
+    probe.Stop();
+    paints.Stop();
+    job.sampledSeconds = msBetween(start, nowNs()) / 1000.0;
+    Seams::SetMessageBoxRunner({});
+
+    const double jobMs = job.lastFrameNs < 0 ? -1.0 : msBetween(job.clickNs, job.lastFrameNs);
+    std::printf("  the action's slot held the GUI thread for %.0f ms; the simulator received %zu frames, the last "
+                "%.0f ms after the click (sampled for %.1f s); boxes: %s\n",
+                job.slotMs, job.frames, jobMs, job.sampledSeconds, qPrintable(boxes.Joined()));
+    probe.Report();
+    paints.Report();
+    ResultLine(task, probe, jobMs, "the last frame of the job received by the simulator, its own time stamp");
+}
+
+// "Read all" with the basic-settings page shown, when it is offered.
+QAction *ReadAllOnBasicPage(Session &s)
+{
     s.ShowPage(BasicPage);
     spin(1000);
     QAction *readAll = s.Action("actionRead_all");
     if (!readAll || !readAll->isEnabled()) {
         std::printf("  Read all is not offered; skipped\n");
+        return nullptr;
+    }
+    return readAll;
+}
+
+void readAllTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
+{
+    std::printf("Read all on the basic-settings page\n");
+    if (QAction *readAll = ReadAllOnBasicPage(s))
+        TimeFrameJob("readall", s, readAll, probe, paints);
+}
+
+void writeAllTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
+{
+    std::printf("Write all from the File menu on the basic-settings page, after a Read all\n");
+    QAction *readAll = ReadAllOnBasicPage(s);
+    QAction *writeAll = s.Action("actionWrite_all");
+    if (!readAll || !writeAll)
+        return;
+    // Every page's fields hold the bike's values once the last answer of the read is in.
+    BoxLog readBoxes;
+    RecordBoxes(readBoxes);
+    const qint64 readStart = nowNs();
+    readAll->trigger();
+    s.capture.WaitForQuiet(readStart, 2500, 120000);
+    Seams::SetMessageBoxRunner({});
+    if (!readBoxes.texts.isEmpty())
+        std::printf("  boxes of the Read all: %s\n", qPrintable(readBoxes.Joined()));
+    if (!writeAll->isEnabled()) {
+        std::printf("  Write all is not offered after the Read all; skipped\n");
         return;
     }
+    TimeFrameJob("writeall", s, writeAll, probe, paints);
+}
+
+void autolearnTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
+{
+    std::printf("hall-table auto-learn on the basic-settings page (the demo bike: three stages of 1.5 to 2 s)\n");
+    s.ShowPage(BasicPage);
+    spin(1000);
+    auto *button = s.window->findChild<QPushButton *>(QStringLiteral("autolearn_btn"));
+    auto *status = s.window->findChild<QTextEdit *>(QStringLiteral("autolearn_status_text"));
+    auto *lastField = s.window->findChild<QLineEdit *>(QStringLiteral("autolearn_6_edit"));
+    if (!button || !status || !lastField || !button->isEnabled()) {
+        std::printf("  the page offers no auto-learn; skipped\n");
+        return;
+    }
+    // The run ends by reading the learned hall table back after the motor parameters: its fields,
+    // emptied here, are filled last.
+    for (int i = 1; i <= 6; ++i)
+        if (auto *field = s.window->findChild<QLineEdit *>(QStringLiteral("autolearn_%1_edit").arg(i)))
+            field->clear();
+    qint64 endNs = -1;
+    const QMetaObject::Connection filled = QObject::connect(lastField, &QLineEdit::textChanged, [&endNs, status](const QString &text) {
+        if (endNs < 0 && !text.isEmpty() && status->toPlainText().contains(QLatin1String("Ke: ")))
+            endNs = nowNs();
+    });
+    // The safety box goes on with Apply, the fast-spin box with Confirm.
+    BoxLog boxes;
+    RecordBoxes(boxes, [](QMessageBox &box) -> QAbstractButton * {
+        if (QAbstractButton *apply = box.button(QMessageBox::Apply))
+            return apply;
+        for (QAbstractButton *b : box.buttons())
+            if (b->text() == QLatin1String("Confirm"))
+                return b;
+        return nullptr;
+    });
+    s.capture.ReadNew();
     probe.Start();
     paints.Start();
-    QElapsedTimer t;
-    t.start();
-    qint64 slotMs = -1;
-    // Let the timer tick once before the work starts, so that a blocked GUI shows as lateness.
-    QTimer::singleShot(50, readAll, [readAll, &slotMs] {
-        QElapsedTimer inSlot;
-        inSlot.start();
-        readAll->trigger();
-        slotMs = inSlot.elapsed();
+    qint64 clickNs = -1;
+    QTimer::singleShot(50, button, [button, &clickNs] {
+        clickNs = nowNs();
+        button->click();
     });
-    spin(5000);
+    const auto failed = [status] {
+        const QString log = status->toPlainText();
+        return log.contains(QLatin1String("timeout")) || log.contains(QLatin1String("Error"))
+            || log.contains(QLatin1String("stopped"));
+    };
+    waitFor([&] { return endNs >= 0 || failed(); }, 60000);
+    spin(500);
     probe.Stop();
     paints.Stop();
-    std::printf("  the action's slot held the GUI thread for %lld ms (sampled for %.1f s from the click)\n", slotMs,
-                double(t.elapsed()) / 1000.0);
+    QObject::disconnect(filled);
+    Seams::SetMessageBoxRunner({});
+    const std::vector<qint64> frames = s.capture.ReceivedSince(clickNs);
+    const double jobMs = endNs < 0 ? -1.0 : msBetween(clickNs, endNs);
+    std::printf("  run %s in %.0f ms (to the learned hall table shown)", endNs < 0 ? "FAILED or unfinished" : "ended", jobMs);
+    if (!frames.empty())
+        std::printf("; the last of its %zu frames reached the simulator %.0f ms after the click", frames.size(),
+                    msBetween(clickNs, frames.back()));
+    std::printf("\n  log: %s\n  boxes (titles): %s\n",
+                qPrintable(status->toPlainText().replace(QLatin1Char('\n'), QLatin1String(" / "))),
+                qPrintable(boxes.titles.join(QLatin1String(" | "))));
     probe.Report();
     paints.Report();
+    ResultLine("autolearn", probe, jobMs, "the learned hall table shown after the motor parameters");
 }
 
 QByteArray image(int size)
@@ -510,14 +855,6 @@ void click(QWidget *w, const QPoint &at)
 }
 
 
-// Every box the work shows: its text kept, answered with its first button.
-void RecordBoxes(QStringList &boxes)
-{
-    Seams::SetMessageBoxRunner([&boxes](QMessageBox &box) {
-        boxes << box.text();
-        return box.buttons().isEmpty() ? nullptr : box.buttons().first();
-    });
-}
 
 void updateTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int kib)
 {
@@ -545,15 +882,19 @@ void updateTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int kib)
         std::printf("  the page did not take the image; skipped\n");
         return;
     }
-    QStringList boxes;
+    BoxLog boxes;
     RecordBoxes(boxes);
     probe.Start();
     paints.Start();
-    QElapsedTimer t;
-    t.start();
-    QTimer::singleShot(50, start, [start] { click(start, QPoint(start->width() / 2, start->height() / 2)); });
-    waitFor([&] { return t.elapsed() > 100 && !page->RunActive(); }, 600000);
-    const double seconds = double(t.elapsed()) / 1000.0;
+    qint64 clickNs = -1;
+    QTimer::singleShot(50, start, [start, &clickNs] {
+        clickNs = nowNs();
+        click(start, QPoint(start->width() / 2, start->height() / 2));
+    });
+    waitFor([&] { return clickNs >= 0 && !page->RunActive(); }, 600000);
+    // The page reports the end with its box; without one, when the run was seen over.
+    const double jobMs = msBetween(clickNs, boxes.at.empty() ? nowNs() : boxes.at.front());
+    const double seconds = jobMs / 1000.0;
     spin(500);
     probe.Stop();
     paints.Stop();
@@ -561,9 +902,10 @@ void updateTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int kib)
     const QString log = page->findChild<QTextEdit *>(QStringLiteral("functionInfoText"))
         ? page->findChild<QTextEdit *>(QStringLiteral("functionInfoText"))->toPlainText() : QString();
     std::printf("  run %s in %.1f s; boxes: %s\n", log.contains(QLatin1String("====Success====")) ? "succeeded" : "FAILED",
-                seconds, qPrintable(boxes.join(QLatin1String(" | "))));
+                seconds, qPrintable(boxes.Joined()));
     probe.Report();
     paints.Report();
+    ResultLine("update", probe, jobMs, "the page's box at the end of the run");
     // A byte-level run on the new adapter ends disconnected; later tasks connect again.
     waitFor([&] { return s.Action("actionConnect")->isEnabled(); }, 10000);
     if (!s.Connected())
@@ -583,24 +925,29 @@ void exportTask(Session &s, LatenessProbe &probe, PaintCounter &paints)
         std::printf("  the service page offers no export button; skipped\n");
         return;
     }
-    QStringList boxes;
+    BoxLog boxes;
     RecordBoxes(boxes);
     probe.Start();
     paints.Start();
-    QElapsedTimer t;
-    t.start();
-    QTimer::singleShot(50, button, [button] { button->click(); });
-    waitFor([&] { return !boxes.isEmpty(); }, 120000);
-    const double seconds = double(t.elapsed()) / 1000.0;
+    qint64 clickNs = -1;
+    QTimer::singleShot(50, button, [button, &clickNs] {
+        clickNs = nowNs();
+        button->click();
+    });
+    waitFor([&] { return !boxes.at.empty(); }, 120000);
+    // The page reports the end with its box.
+    const double jobMs = boxes.at.empty() ? -1.0 : msBetween(clickNs, boxes.at.front());
+    const double seconds = jobMs / 1000.0;
     spin(500);
     probe.Stop();
     paints.Stop();
     Seams::SetMessageBoxRunner({});
     const QStringList files = QDir(s.dir.filePath(QStringLiteral("Fault"))).entryList(QDir::Files);
-    std::printf("  ended after %.1f s with \"%s\"; Fault/ holds %s\n", seconds, qPrintable(boxes.join(QLatin1String(" | "))),
+    std::printf("  ended after %.1f s with \"%s\"; Fault/ holds %s\n", seconds, qPrintable(boxes.Joined()),
                 qPrintable(files.join(QLatin1String(", "))));
     probe.Report();
     paints.Report();
+    ResultLine("export", probe, jobMs, "the page's box at the end of the export");
 }
 
 } // namespace
@@ -630,7 +977,7 @@ int main(int argc, char *argv[])
             faultRecords = qBound(1, args[i + 1].toInt(), 100000);
     }
     if (tasks.isEmpty())
-        tasks = QStringList{"memory", "polling", "readall", "update", "export"};
+        tasks = QStringList{"memory", "polling", "readall", "writeall", "autolearn", "update", "export"};
     Seams::SetSoundPlayer([](const QString &) {});
 
     std::printf("load average at start: %s", statusField("/proc/loadavg", "").constData());
@@ -639,10 +986,17 @@ int main(int argc, char *argv[])
     s.faultRecords = faultRecords;
     if (!s.Build() || !s.Connect())
         return 1;
+    // The periodic frames of the bike and the first reads after Connect relate the clocks.
+    s.capture.Calibrate(2000);
     LatenessProbe probe;
     PaintCounter paints;
     app.installEventFilter(&paints);
     for (const QString &task : tasks) {
+        // Read all and Write all end with a frame, read from the capture; the update runs without it.
+        const bool capture = task == QLatin1String("readall") || task == QLatin1String("writeall")
+            || (task != QLatin1String("update") && s.captureOn);
+        if (!s.UseCapture(capture))
+            return 1;
         if (!s.Connected() && !s.Connect())
             return 1;
         if (task == QLatin1String("memory"))
@@ -651,6 +1005,10 @@ int main(int argc, char *argv[])
             pollingTask(s, probe, paints, seconds);
         else if (task == QLatin1String("readall"))
             readAllTask(s, probe, paints);
+        else if (task == QLatin1String("writeall"))
+            writeAllTask(s, probe, paints);
+        else if (task == QLatin1String("autolearn"))
+            autolearnTask(s, probe, paints);
         else if (task == QLatin1String("update"))
             updateTask(s, probe, paints, kib);
         else if (task == QLatin1String("export"))

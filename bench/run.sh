@@ -9,7 +9,8 @@
 # resolve       bench_resolve (Google Benchmark): the deframer's throughput
 # startup       bench_startup: start-up offscreen and under X, median of 7 fresh processes
 # window        bench_window under X: memory after Connect, service polling CPU over a minute, event-
-#               loop lateness and repaints during polling, Read all, a 256 KiB update and the export
+#               loop lateness and repaints during polling, Read all, Write all, an auto-learn, a 256 KiB
+#               update and the export, each with the time of its job ("result" lines)
 # instructions  bench/instructions.sh: instruction counts under callgrind (steady on a busy machine)
 #
 # Under X means the DISPLAY when there is one, else a private Xvfb (xvfb-run). On a shared machine
