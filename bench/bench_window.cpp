@@ -45,6 +45,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -574,11 +575,12 @@ public:
         return true;
     }
 
-    // As the navigation bar's button does it.
-    void ShowPage(int index)
+    // As the navigation bar's button does it; the page now shown.
+    QWidget *ShowPage(int index)
     {
         emit window->GetAnimationTitle()->SetWidgetContentChanged(index);
         spin(200);
+        return window->GetAnimationContent()->GetStackedWidget()->currentWidget();
     }
 
     static bool fail(const char *why)
@@ -620,8 +622,14 @@ void memoryTask(Session &s)
 
 void pollingTask(Session &s, LatenessProbe &probe, PaintCounter &paints, int seconds)
 {
-    std::printf("service page polling: lateness and repaints over 10 s, then CPU over %d s\n", seconds);
-    s.ShowPage(ServicePage);
+    std::printf("service page polling with every live value ticked (\"Select All\"): lateness and repaints over\n"
+                "10 s, then CPU over %d s\n", seconds);
+    QWidget *service = s.ShowPage(ServicePage);
+    // The live-value reads go out every 2 s only for the ticked values.
+    if (auto *all = service ? service->findChild<QCheckBox *>(QStringLiteral("changeAllCheck")) : nullptr)
+        all->click();
+    else
+        std::printf("  \"Select All\" not found: no live value is read\n");
     spin(1000);
     probe.Start();
     paints.Start();
