@@ -524,15 +524,8 @@ void MainWindow::SendCommand(QString name, QByteArray param, int gapMs)
 
 void MainWindow::SendAsNamed(const QString &name, const QByteArray &param, int gapMs)
 {
-    PacedSender::Instance().Queue(
-        this,
-        [this, name, param] {
-            if (param.isEmpty())
-                emit PostWriteByteWithStr(name);
-            else
-                emit PostWriteWithStrOneParam(name, param);
-        },
-        gapMs);
+    PacedSender::Instance().QueueCommand(this, this, &MainWindow::PostWriteByteWithStr, &MainWindow::PostWriteWithStrOneParam,
+                                         name, param, gapMs);
 }
 
 void MainWindow::AfterPaced(std::function<void()> act)

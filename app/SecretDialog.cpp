@@ -128,15 +128,8 @@ void SecretDialog::SendCommand(QString name, QByteArray parameter, int gapMs)
 {
     if (BravikMode)
         name += QLatin1String("-BRAVIK");
-    PacedSender::Instance().Queue(
-        this,
-        [this, name, parameter] {
-            if (parameter.isEmpty())
-                emit PostWriteWithStr(name);
-            else
-                emit PostWriteWithStrOneParam(name, parameter);
-        },
-        gapMs);
+    PacedSender::Instance().QueueCommand(this, this, &SecretDialog::PostWriteWithStr, &SecretDialog::PostWriteWithStrOneParam,
+                                         name, parameter, gapMs);
 }
 
 void SecretDialog::WarnErrorValue() { Seams::Warning(this, ErrorTitle, QStringLiteral("Error Value")); }

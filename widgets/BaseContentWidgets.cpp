@@ -40,17 +40,12 @@ void BaseContentWidgets::SendPaced(QString name, QByteArray param, int gapMs, bo
 
 void BaseContentWidgets::SendCommandAsNamed(const QString &name, const QByteArray &param, bool reconnect, int gapMs)
 {
-    PacedSender::Instance().Queue(
-        this,
-        [this, name, param, reconnect] {
-            if (reconnect && !param.isEmpty())
-                emit PostReConnectWithDongle(name, param);
-            else if (param.isEmpty())
-                emit PostWriteWithStr(name);
-            else
-                emit PostWriteWithStrOneParam(name, param);
-        },
-        gapMs);
+    if (reconnect && !param.isEmpty()) {
+        PacedSender::Instance().Queue(this, [this, name, param] { emit PostReConnectWithDongle(name, param); }, gapMs);
+        return;
+    }
+    PacedSender::Instance().QueueCommand(this, this, &BaseContentWidgets::PostWriteWithStr,
+                                         &BaseContentWidgets::PostWriteWithStrOneParam, name, param, gapMs);
 }
 
 void BaseContentWidgets::WaitPaced(int ms) { PacedSender::Instance().Queue(this, {}, ms); }

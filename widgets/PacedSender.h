@@ -41,6 +41,23 @@ public:
     // waits gapMs. An empty act is a wait alone. Queued while the sender is idle, the step runs
     // before this returns.
     void Queue(QObject *owner, std::function<void()> act, int gapMs);
+    // A command by name, as a step of owner: at its turn emitter emits its signal for a command
+    // without a parameter (an empty param) or the one for a command with one.
+    template <typename Emitter>
+    void QueueCommand(QObject *owner, Emitter *emitter, void (Emitter::*plain)(QString),
+                      void (Emitter::*withParam)(QString, QByteArray), const QString &name, const QByteArray &param,
+                      int gapMs)
+    {
+        Queue(
+            owner,
+            [emitter, plain, withParam, name, param] {
+                if (param.isEmpty())
+                    emit(emitter->*plain)(name);
+                else
+                    emit(emitter->*withParam)(name, param);
+            },
+            gapMs);
+    }
     // The steps of owner still to come are dropped; a gap being waited stays (its command went out).
     void Cancel(const QObject *owner);
     // Every step still to come is dropped (the connection ended).

@@ -31,15 +31,8 @@ void InnerServiceBase::SetStateTimer(bool start, int interval)
 
 void InnerServiceBase::QueueCommand(QObject *job, const QString &command, const QByteArray &param, int gapMs)
 {
-    PacedSender::Instance().Queue(
-        job,
-        [this, command, param] {
-            if (param.isEmpty())
-                emit PostWriteWithStr(command);
-            else
-                emit PostWriteWithStrOneParam(command, param);
-        },
-        gapMs);
+    PacedSender::Instance().QueueCommand(job, this, &InnerServiceBase::PostWriteWithStr,
+                                         &InnerServiceBase::PostWriteWithStrOneParam, command, param, gapMs);
 }
 
 void InnerServiceBase::ClearTrip()

@@ -30,6 +30,14 @@ QList<quint32> idsFrom(const ProgramBench &b, int from)
 class TestWindowSequences : public QObject
 {
     Q_OBJECT
+
+    // The window on the new adapter, with nothing of the connection's own still going out.
+    static bool connected(ProgramBench &b)
+    {
+        return b.Build(sim::Generation::New, QSize(1600, 1000)) && b.Connect()
+            && QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 10000);
+    }
+
 private slots:
     void init() { ResetProcessValues(); }
     void cleanup() { Seams::ResetAll(); }
@@ -39,9 +47,7 @@ private slots:
     void commandQueuesBehindReadAll()
     {
         ProgramBench b;
-        QVERIFY(b.Build(sim::Generation::New, QSize(1600, 1000)));
-        QVERIFY(b.Connect());
-        QVERIFY(QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 10000));
+        QVERIFY(connected(b));
         const int before = b.f->BusCommands().size();
         b.Action("actionRead_all")->trigger();
         QVERIFY(PacedSender::Instance().Busy());
@@ -60,9 +66,7 @@ private slots:
     void disconnectDropsTheRest()
     {
         ProgramBench b;
-        QVERIFY(b.Build(sim::Generation::New, QSize(1600, 1000)));
-        QVERIFY(b.Connect());
-        QVERIFY(QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 10000));
+        QVERIFY(connected(b));
         const int before = b.f->BusCommands().size();
         b.Action("actionRead_all")->trigger();
         QVERIFY(PacedSender::Instance().Busy());
