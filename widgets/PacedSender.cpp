@@ -115,6 +115,4 @@ void PacedSender::HandOnReplies()
         replaying = false;
     }
     handingOn = false;
-    if (!Busy() && replies.isEmpty())
-        emit PostIdle();
 }

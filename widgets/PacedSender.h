@@ -76,8 +76,6 @@ public:
     bool Hold(QObject *receiver, std::function<void()> replay);
 
 signals:
-    // The last gap has passed and every kept reply has been handed on.
-    void PostIdle();
     // A gap of ms follows the command just sent: the protocol object keeps it where the port is
     // written, so that its thread running late cannot shorten it (BaseProtocal::KeepGap).
     void PostGap(int ms);
