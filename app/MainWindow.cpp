@@ -124,13 +124,9 @@ void MainWindow::Init()
     answerWatchTimer = new QTimer(this);
     connect(answerWatchTimer, &QTimer::timeout, this, &MainWindow::CheckConnectTimeout);
     answerWatchTimer->start(AnswerWatchMs);
-    odoTypeTimer = new QTimer(this);
-    connect(odoTypeTimer, &QTimer::timeout, this, &MainWindow::ODOTypeTimeout);
-    fwTimer = new QTimer(this);
-    connect(fwTimer, &QTimer::timeout, this, &MainWindow::CheckFWTimout);
-    dongleFwTimer = new QTimer(this);
-    dongleFwTimer->setSingleShot(true);
-    connect(dongleFwTimer, &QTimer::timeout, this, &MainWindow::CheckDongleFWTimeout);
+    odoTypeTimer = new AnswerWait(this, [this] { ODOTypeTimeout(); });
+    fwTimer = new AnswerWait(this, [this] { CheckFWTimout(); });
+    dongleFwTimer = new AnswerWait(this, [this] { CheckDongleFWTimeout(); });
 
     combineKey = new CombineKey(this);
     secretDialog = new SecretDialog(this);
@@ -345,7 +341,7 @@ void MainWindow::GetResultByte(QByteArray byte)
         case Take::ControllerVersion:
             // The record may carry further bytes; the version is always its last eight.
             if (saveStep == SaveStep::ControllerVersion) {
-                fwTimer->stop();
+                fwTimer->Stop();
                 fwVersionText = VersionText(byte.right(8));
                 AskAdapterVersion();
             }
@@ -377,14 +373,16 @@ void MainWindow::SaveToFileClicked(bool)
     switchVersionText.clear();
     saving = true;
     saveStep = SaveStep::ControllerVersion;
-    dongleFwTimer->stop();
-    fwTimer->start(FwWaitMs);
-    SendCommand(QStringLiteral("ReadFWVersion"), QByteArray(), SaveStepPauseMs);
+    dongleFwTimer->Stop();
+    // Behind whatever is still going out (a "Read all"): the wait counts from the question.
+    SendCommand(QStringLiteral("ReadFWVersion"));
+    fwTimer->StartWhenSent(FwWaitMs);
+    WaitPaced(SaveStepPauseMs);
 }
 
 void MainWindow::CheckFWTimout()
 {
-    fwTimer->stop();
+    fwTimer->Stop();
     if (!saving || saveStep != SaveStep::ControllerVersion)
         return;
     fwVersionText.clear();
@@ -395,12 +393,9 @@ void MainWindow::AskAdapterVersion()
 {
     saveStep = SaveStep::AdapterVersion;
     SendCommand(QStringLiteral("InitialMCWakeup"), QByteArray(), SaveStepPauseMs);
-    SendAsNamed(QStringLiteral("InitialCheckDongleFW"), QByteArray(), SaveStepPauseMs);
-    // The adapter's answer is awaited from when both have gone out.
-    AfterPaced([this] {
-        if (saving && saveStep == SaveStep::AdapterVersion)
-            dongleFwTimer->start(DongleFwWaitMs);
-    });
+    SendAsNamed(QStringLiteral("InitialCheckDongleFW"), QByteArray(), PacedSender::NoGap);
+    dongleFwTimer->StartWhenSent(DongleFwWaitMs);
+    WaitPaced(SaveStepPauseMs);
 }
 
 void MainWindow::GetDongleFWByte(QByteArray byte)
@@ -410,7 +405,7 @@ void MainWindow::GetDongleFWByte(QByteArray byte)
     // Only the save road asks for the adapter's firmware; any other answer is ignored.
     if (!saving || saveStep != SaveStep::AdapterVersion || byte.size() < 8)
         return;
-    dongleFwTimer->stop();
+    dongleFwTimer->Stop();
     switchVersionText = VersionText(byte.right(8));
     const QJsonObject version{
         {QStringLiteral("Torvane version"), versionDialog->GetVersionText()},
@@ -524,9 +519,15 @@ void MainWindow::SendCommand(QString name, QByteArray param, int gapMs)
 
 void MainWindow::SendAsNamed(const QString &name, const QByteArray &param, int gapMs)
 {
-    PacedSender::Instance().QueueCommand(this, this, &MainWindow::PostWriteByteWithStr, &MainWindow::PostWriteWithStrOneParam,
-                                         name, param, gapMs);
+    PacedSender::Instance().Queue(this, [this, name, param] {
+        if (param.isEmpty())
+            emit PostWriteByteWithStr(name, QPrivateSignal());
+        else
+            emit PostWriteWithStrOneParam(name, param, QPrivateSignal());
+    }, gapMs);
 }
+
+void MainWindow::WaitPaced(int ms) { PacedSender::Instance().Queue(this, {}, ms); }
 
 void MainWindow::AfterPaced(std::function<void()> act)
 {
@@ -783,7 +784,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (auto *page = qobject_cast<BaseContentWidgets *>(animationContent->GetStackedWidget()->currentWidget())) {
             page->SendPaced(QStringLiteral("InitialODOType"), QByteArray(), HiddenReadPauseMs);
             page->SendCommand(QStringLiteral("InitialCANSetting"));
-            AfterPaced([this] { odoTypeTimer->start(OdoTypeDelayMs); });
+            odoTypeTimer->StartWhenSent(OdoTypeDelayMs);
         }
     }
     return true;
@@ -791,9 +792,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::ODOTypeTimeout()
 {
+    odoTypeTimer->Stop();
     if (!menuShown)
         return;
-    odoTypeTimer->stop();
     secretDialog->exec();
 }
 

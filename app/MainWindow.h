@@ -9,6 +9,7 @@
 
 #include "ConfigHandOver.h"
 #include "DongleHost.h"
+#include "AnswerWait.h"
 #include "PacedSender.h"
 
 #include <QByteArray>
@@ -84,8 +85,9 @@ public:
     QList<QWidget *> HostStackedPages() override;
 
 signals:
-    void PostWriteByteWithStr(QString str);
-    void PostWriteWithStrOneParam(QString str, QByteArray para1);
+    // The commands. Private: only SendAsNamed's step emits them, at its turn in the paced sender.
+    void PostWriteByteWithStr(QString str, QPrivateSignal);
+    void PostWriteWithStrOneParam(QString str, QByteArray para1, QPrivateSignal);
     void PostByteToRecord(QByteArray byte);
 
 public slots:
@@ -170,6 +172,8 @@ private:
     void SendAsNamed(const QString &name, const QByteArray &param, int gapMs);
     // Runs act at its turn in the paced sender, after everything queued before it.
     void AfterPaced(std::function<void()> act);
+    // A wait of ms in the paced sender, as after a command.
+    void WaitPaced(int ms);
     void ReadPresetFile();
     // Checks the menu entry of the preset the file names.
     void ShowStoredPreset();
@@ -190,10 +194,14 @@ private:
     QTimer *answerWatchTimer = nullptr;
     QString stateIconPath;
     QString lastStateIconPath;
-    QTimer *odoTypeTimer = nullptr;
-    QTimer *fwTimer = nullptr;
-    // Bounds the wait for the adapter's firmware answer, so that a silent adapter ends the save.
-    QTimer *dongleFwTimer = nullptr;
+    // The hidden dialog opens once the odometer type and CAN setting have had their second to
+    // answer, and behind the answers that came in it.
+    AnswerWait *odoTypeTimer = nullptr;
+    // The save road's waits for the controller's and the adapter's versions; each counts from when
+    // its question has left the paced sender. The adapter's bounds the save, so that a silent
+    // adapter ends it.
+    AnswerWait *fwTimer = nullptr;
+    AnswerWait *dongleFwTimer = nullptr;
     Ui::MainWindow *ui;
     bool menuShown = false;
     QString fwVersionText;

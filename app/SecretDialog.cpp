@@ -128,8 +128,12 @@ void SecretDialog::SendCommand(QString name, QByteArray parameter, int gapMs)
 {
     if (BravikMode)
         name += QLatin1String("-BRAVIK");
-    PacedSender::Instance().QueueCommand(this, this, &SecretDialog::PostWriteWithStr, &SecretDialog::PostWriteWithStrOneParam,
-                                         name, parameter, gapMs);
+    PacedSender::Instance().Queue(this, [this, name, parameter] {
+        if (parameter.isEmpty())
+            emit PostWriteWithStr(name, QPrivateSignal());
+        else
+            emit PostWriteWithStrOneParam(name, parameter, QPrivateSignal());
+    }, gapMs);
 }
 
 void SecretDialog::WarnErrorValue() { Seams::Warning(this, ErrorTitle, QStringLiteral("Error Value")); }

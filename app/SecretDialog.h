@@ -45,9 +45,10 @@ public:
     const OptionsFile::Flags &GetFlags() const { return flags; }
 
 signals:
-    void PostWriteByte(QByteArray byte);
-    void PostWriteWithStr(QString str);
-    void PostWriteWithStrOneParam(QString str, QByteArray para1);
+    // The commands. Private: only SendCommand's step emits them, at its turn in the paced sender.
+    void PostWriteByte(QByteArray byte, QPrivateSignal);
+    void PostWriteWithStr(QString str, QPrivateSignal);
+    void PostWriteWithStrOneParam(QString str, QByteArray para1, QPrivateSignal);
     void PostJumpProtocalState();
 
 public slots:

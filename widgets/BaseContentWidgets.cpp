@@ -6,6 +6,7 @@
 #include "PacedSender.h"
 #include "Seams.h"
 
+#include <QDebug>
 #include <QLineEdit>
 
 #include <mutex>
@@ -40,12 +41,24 @@ void BaseContentWidgets::SendPaced(QString name, QByteArray param, int gapMs, bo
 
 void BaseContentWidgets::SendCommandAsNamed(const QString &name, const QByteArray &param, bool reconnect, int gapMs)
 {
-    if (reconnect && !param.isEmpty()) {
-        PacedSender::Instance().Queue(this, [this, name, param] { emit PostReConnectWithDongle(name, param); }, gapMs);
-        return;
-    }
-    PacedSender::Instance().QueueCommand(this, this, &BaseContentWidgets::PostWriteWithStr,
-                                         &BaseContentWidgets::PostWriteWithStrOneParam, name, param, gapMs);
+    quiet = false;
+    PacedSender::Instance().Queue(this, [this, name, param, reconnect] { EmitCommand(name, param, reconnect); }, gapMs);
+}
+
+void BaseContentWidgets::EmitCommand(const QString &name, const QByteArray &param, bool reconnect)
+{
+    if (reconnect && !param.isEmpty())
+        emit PostReConnectWithDongle(name, param, QPrivateSignal());
+    else if (param.isEmpty())
+        emit PostWriteWithStr(name, QPrivateSignal());
+    else
+        emit PostWriteWithStrOneParam(name, param, QPrivateSignal());
+}
+
+void BaseContentWidgets::QueueReconnect()
+{
+    PacedSender::Instance().Queue(this, [this] { emit PostReConnectWithDongle(QString(), QByteArray(), QPrivateSignal()); },
+                                  PacedSender::NoGap);
 }
 
 void BaseContentWidgets::WaitPaced(int ms) { PacedSender::Instance().Queue(this, {}, ms); }
@@ -57,9 +70,51 @@ void BaseContentWidgets::AfterPaced(std::function<void()> act)
 
 void BaseContentWidgets::CancelPaced() { PacedSender::Instance().Cancel(this); }
 
+void BaseContentWidgets::DropPaced(bool quietUntilAsked)
+{
+    PacedSender::Instance().Cancel(this);
+    PacedSender::Instance().DropReplies(this);
+    quiet = quietUntilAsked;
+}
+
 bool BaseContentWidgets::HoldReply(std::function<void()> replay)
 {
+    if (quiet)
+        return true;
     return PacedSender::Instance().Hold(this, std::move(replay));
+}
+
+bool BaseContentWidgets::RefusedOffTurn(const QString &name)
+{
+    if (PacedSender::Instance().OnTurn())
+        return false;
+    qWarning().noquote() << QStringLiteral("The command %1 was not sent: commands leave through the paced sender only.")
+                                .arg(name);
+    return true;
+}
+
+void BaseContentWidgets::GetWriteByte(QByteArray byte)
+{
+    if (!RefusedOffTurn(QStringLiteral("frame")))
+        emit PostWriteByte(byte, QPrivateSignal());
+}
+
+void BaseContentWidgets::GetWriteWithStr(QString str)
+{
+    if (!RefusedOffTurn(str))
+        emit PostWriteWithStr(str, QPrivateSignal());
+}
+
+void BaseContentWidgets::GetWriteWithStrOneParam(QString str, QByteArray para1)
+{
+    if (!RefusedOffTurn(str))
+        emit PostWriteWithStrOneParam(str, para1, QPrivateSignal());
+}
+
+void BaseContentWidgets::GetReConnectWithDongle(QString funcName, QByteArray byte)
+{
+    if (!RefusedOffTurn(funcName))
+        emit PostReConnectWithDongle(funcName, byte, QPrivateSignal());
 }
 
 QString BaseContentWidgets::GetName() const { return name; }
@@ -76,13 +131,13 @@ void BaseContentWidgets::ClearTrip()
     const QString command = QStringLiteral("InitialClearTrip");
     if (!CommandSettings::Confirm(this, {command}))
         return;
-    emit PostWriteWithStr(command); // never suffixed
+    SendCommandAsNamed(command, QByteArray(), false, CommandGapMs); // never suffixed
     Seams::Information(this, QStringLiteral("Clear"), QStringLiteral("Clear trip"), QMessageBox::Ok);
 }
 
 void BaseContentWidgets::ReadConfigData()
 {
-    emit PostWriteWithStr(QStringLiteral("InitialReadConfigData")); // never suffixed
+    SendCommandAsNamed(QStringLiteral("InitialReadConfigData"), QByteArray(), false, CommandGapMs); // never suffixed
 }
 
 bool BaseContentWidgets::CheckAllGroups() { return true; }

@@ -35,22 +35,31 @@ public:
     // turn in the paced sender (PacedSender.h), emits PostReConnectWithDongle (reconnect and a
     // parameter), PostWriteWithStrOneParam (a parameter) or PostWriteWithStr (no parameter). The
     // mode counts as it is now. Never waits: while the sender is idle the command goes out before
-    // this returns, otherwise behind what is queued.
+    // this returns, otherwise behind what is queued. This, SendPaced and SendCommandAsNamed are the
+    // only ways a page's command leaves: the write signals are private to the page base.
     void SendCommand(QString name, QByteArray param = QByteArray(), bool reconnect = false);
     // The same, followed by a gap of gapMs before the next command of anyone.
     void SendPaced(QString name, QByteArray param = QByteArray(), int gapMs = CommandGapMs, bool reconnect = false);
     // The same without the second-controller suffix: the command goes out under the name given.
     void SendCommandAsNamed(const QString &name, const QByteArray &param = QByteArray(), bool reconnect = false,
                             int gapMs = PacedSender::NoGap);
+    // The reconnect road without a command: at its turn the protocol object closes and reopens the
+    // port (after an update, when the adapter restarts).
+    void QueueReconnect();
     // A wait of ms in the paced sender, as after a command.
     void WaitPaced(int ms);
     // Runs act at its turn in the paced sender: after everything queued before it, gaps included.
     // A step of a sequence that waits inside (the next command after a second); dropped by CancelPaced.
     void AfterPaced(std::function<void()> act);
-    // Drops what this page still has queued (its reset, the end of the connection).
+    // Drops what this page still has queued (the end of a procedure of the page).
     void CancelPaced();
+    // The page's reset: what it still has queued and the answers kept for it are dropped, and
+    // until it asks something again it takes no answer (those of questions asked before the reset
+    // may still be on their way), so that a cleared page stays cleared.
+    void DropPaced(bool quietUntilAsked = true);
     // A reply that arrives while the paced sender is still sending: kept and replayed later, in
-    // arrival order (PacedSender::Hold). True when kept; the reply slot returns then.
+    // arrival order (PacedSender::Hold); dropped while the page is quiet after a reset. True when
+    // kept or dropped; the reply slot returns then.
     bool HoldReply(std::function<void()> replay);
 
     QString GetName() const;
@@ -73,10 +82,12 @@ public:
 signals:
     void CheckPermissionLevel(QWidget *widget);
     void CheckWidgetHide(QWidget *widget);
-    void PostWriteByte(QByteArray byte);
-    void PostWriteWithStr(QString str);
-    void PostWriteWithStrOneParam(QString str, QByteArray para1);
-    void PostReConnectWithDongle(QString funcName, QByteArray byte);
+    // The commands to the protocol object. Private: only the page base emits them, at a command's
+    // turn in the paced sender.
+    void PostWriteByte(QByteArray byte, QPrivateSignal);
+    void PostWriteWithStr(QString str, QPrivateSignal);
+    void PostWriteWithStrOneParam(QString str, QByteArray para1, QPrivateSignal);
+    void PostReConnectWithDongle(QString funcName, QByteArray byte, QPrivateSignal);
 
 public slots:
     virtual void GetResoveByte(QByteArray byte) = 0;
@@ -84,9 +95,25 @@ public slots:
     virtual void GetDongleFWByte(QByteArray byte);
     virtual void GetUpdateFinishState(QByteArray data);
 
+protected slots:
+    // A page that hosts other widgets hands on their commands through these. The hosted widgets
+    // emit them at their turn in the paced sender; anything else is refused.
+    void GetWriteByte(QByteArray byte);
+    void GetWriteWithStr(QString str);
+    void GetWriteWithStrOneParam(QString str, QByteArray para1);
+    void GetReConnectWithDongle(QString funcName, QByteArray byte);
+
 protected:
     bool loaded = false;
     bool readPending = false;
     QString name;
     BaseDongle *dongle = nullptr; // the adapter facade; not owned
+
+private:
+    // What the page's command step does at its turn.
+    void EmitCommand(const QString &name, const QByteArray &param, bool reconnect);
+    // Something else than a command step of the paced sender is trying to send: refused.
+    static bool RefusedOffTurn(const QString &name);
+
+    bool quiet = false; // reset, and nothing asked since
 };

@@ -3,7 +3,11 @@
 #include "Seams.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <QTimer>
+
+#include <exception>
 
 PacedSender &PacedSender::Instance()
 {
@@ -40,11 +44,17 @@ void PacedSender::Cancel(const QObject *owner)
         HandOnReplies();
 }
 
+void PacedSender::DropReplies(const QObject *receiver)
+{
+    for (int i = replies.size() - 1; i >= 0; --i)
+        if (replies.at(i).receiver == receiver)
+            replies.removeAt(i);
+}
+
 void PacedSender::CancelAll()
 {
     steps.clear();
-    if (!Busy())
-        HandOnReplies();
+    replies.clear();
 }
 
 void PacedSender::SetPaused(bool on)
@@ -66,11 +76,37 @@ bool PacedSender::HasSteps(const QObject *owner) const
 
 bool PacedSender::Hold(QObject *receiver, std::function<void()> replay)
 {
-    // The reply being handed on comes through here once more: it is handled then.
-    if (!Busy() && (replies.isEmpty() || replaying))
+    // The reply being handed on comes through here once more, first thing in its slot: it is
+    // handled then. Any other call (a reply that arrives while the handler's box is open) takes
+    // its place in the line.
+    if (replayTurn) {
+        replayTurn = false;
+        return false;
+    }
+    if (!Busy() && replies.isEmpty())
         return false;
     replies.append({receiver, std::move(replay)});
+    // Idle, but older replies are kept: a handler is showing a box. Hand this one on behind them
+    // from the box's event loop rather than when the box closes.
+    if (!Busy() && !handOnPosted) {
+        handOnPosted = true;
+        QMetaObject::invokeMethod(this, [this] {
+            handOnPosted = false;
+            HandOnReplies();
+        }, Qt::QueuedConnection);
+    }
     return true;
+}
+
+void PacedSender::Guarded(const std::function<void()> &fn, const char *what)
+{
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        qWarning("The paced sender passed over a %s that failed: %s", what, e.what());
+    } catch (...) {
+        qWarning("The paced sender passed over a %s that failed", what);
+    }
 }
 
 void PacedSender::Run()
@@ -84,7 +120,7 @@ void PacedSender::Run()
         if (!step.owner)
             continue;
         if (step.act)
-            step.act();
+            Guarded(step.act, "step");
         if (step.gapMs < 0)
             continue;
         if (Seams::GapReplaced(step.gapMs))
@@ -103,16 +139,22 @@ void PacedSender::GapOver() { Run(); }
 
 void PacedSender::HandOnReplies()
 {
-    if (handingOn)
+    // Called again from inside a handler (it cancelled or queued something), this waits for the
+    // handler to return: the replies are handled one after the other, never one inside another.
+    // Called from the event loop of a box that a handler opened, it goes on with the replies behind
+    // that handler's, in order, so that the box stops no page.
+    const int level = QThread::currentThread()->loopLevel();
+    if (handOnLevel >= level)
         return;
-    handingOn = true;
+    const int outer = handOnLevel;
+    handOnLevel = level;
     while (!Busy() && !replies.isEmpty()) {
         const Reply reply = replies.takeFirst();
         if (!reply.receiver)
             continue;
-        replaying = true;
-        reply.replay();
-        replaying = false;
+        replayTurn = true;
+        Guarded(reply.replay, "reply handler");
+        replayTurn = false;
     }
-    handingOn = false;
+    handOnLevel = outer;
 }

@@ -1,24 +1,30 @@
 #pragma once
-// The one paced sender of the program. The device takes commands one by one, with a gap after
-// each (10 ms after most, longer after some); pages, the main window and its dialogs hand their
-// commands here as steps instead of sleeping on the GUI thread. A step's action runs at its turn
-// (it emits the command, or carries a sequence on), then the sender waits the step's gap on a
-// timer, so the window keeps drawing.
+// The one paced sender of the program, and the one way a device command leaves it. The device
+// takes commands one by one, with a gap after each (10 ms after most, longer after some); pages,
+// the main window and its dialogs hand their commands here as steps instead of sleeping on the GUI
+// thread. A step's action runs at its turn (it emits the command, or carries a sequence on), then
+// the sender waits the step's gap on a timer, so the window keeps drawing. The signals that carry a
+// command to the connection are private to their class (QPrivateSignal): they are emitted only from
+// the class's own step here, never directly.
 //
 // Order: steps run in the order they were queued, whoever queued them. A sequence handed over
 // while another runs waits behind it: a second "Read all", a group's Write or a direct command
 // during a "Read all" goes out after it, never in between. A page change lets a running sequence
 // finish (its commands were given); a reset of the page or the end of the connection drops what
-// is still to come (Cancel).
+// is still to come (Cancel, DropReplies).
 //
 // Replies: while the sender has a step to run or a gap to wait, replies to the pages and the
 // window are kept (Hold) and handed on in arrival order once it is idle, so that a reply is
 // handled only after the sequence that asked for it has gone out, as when the window paused
 // between commands. A handler that queues new steps makes the sender busy again; the replies still
-// kept wait for that too.
+// kept wait for that too. A handler that opens a box (a nested event loop) stops nobody: the
+// replies that come meanwhile are handed on from inside the box's loop, still in arrival order.
+// The running out of a wait for an answer (AnswerWait) is kept and handed on like a reply, so it
+// never overtakes an answer that came before it.
 //
 // A step with a gap of 0 lets the next one run at once. Tests replace the gaps through the pause
-// seam (Seams::SetPauseFunction): each gap is reported to it and none is waited. GUI thread only.
+// seam (Seams::SetPauseFunction): each gap is reported to it and none is waited. A step or a reply
+// handler that throws is reported and passed over; the sender goes on. GUI thread only.
 
 #include <QList>
 #include <QObject>
@@ -41,26 +47,11 @@ public:
     // waits gapMs. An empty act is a wait alone. Queued while the sender is idle, the step runs
     // before this returns.
     void Queue(QObject *owner, std::function<void()> act, int gapMs);
-    // A command by name, as a step of owner: at its turn emitter emits its signal for a command
-    // without a parameter (an empty param) or the one for a command with one.
-    template <typename Emitter>
-    void QueueCommand(QObject *owner, Emitter *emitter, void (Emitter::*plain)(QString),
-                      void (Emitter::*withParam)(QString, QByteArray), const QString &name, const QByteArray &param,
-                      int gapMs)
-    {
-        Queue(
-            owner,
-            [emitter, plain, withParam, name, param] {
-                if (param.isEmpty())
-                    emit(emitter->*plain)(name);
-                else
-                    emit(emitter->*withParam)(name, param);
-            },
-            gapMs);
-    }
     // The steps of owner still to come are dropped; a gap being waited stays (its command went out).
     void Cancel(const QObject *owner);
-    // Every step still to come is dropped (the connection ended).
+    // The replies kept for receiver are dropped: whatever asked for them was reset.
+    void DropReplies(const QObject *receiver);
+    // Every step still to come and every reply kept are dropped (the connection ended).
     void CancelAll();
     // While paused (the connection is being rebuilt, and the new protocol object cannot take a
     // command yet) no step runs; what is queued meanwhile goes out, in order, once it resumes.
@@ -69,10 +60,13 @@ public:
     bool Busy() const;
     // Whether owner has a step still to come.
     bool HasSteps(const QObject *owner) const;
+    // A step is running: a command emitted now is one the sender let out.
+    bool OnTurn() const { return running; }
 
-    // A reply for receiver that arrives while the sender is busy: kept and handed on by replay, in
-    // arrival order, once the sender is idle. False (nothing kept) when it is idle: the caller
-    // handles the reply at once.
+    // A reply for receiver, called first thing in the slot that handles it. While the sender is
+    // busy, or older replies are still kept, the reply is kept and true returned: replay runs the
+    // slot again at its turn, in arrival order, and that call gets false. False (nothing kept) when
+    // the reply can be handled at once.
     bool Hold(QObject *receiver, std::function<void()> replay);
 
 signals:
@@ -85,6 +79,8 @@ private:
     void Run();
     void GapOver();
     void HandOnReplies();
+    // A handler that throws must not leave the sender stuck: it is reported and passed over.
+    static void Guarded(const std::function<void()> &fn, const char *what);
 
     struct Step {
         QPointer<QObject> owner;
@@ -99,7 +95,8 @@ private:
     QList<Reply> replies;
     QTimer *gap;
     bool running = false;     // Run is on the stack: steps queued meanwhile are taken by it
-    bool handingOn = false;   // HandOnReplies is on the stack
-    bool replaying = false;   // a kept reply is being handed on
+    bool replayTurn = false;  // the next Hold is the reply being handed on: it passes
+    bool handOnPosted = false;
+    int handOnLevel = -1;     // the event-loop level of the innermost HandOnReplies on the stack
     bool paused = false;
 };

@@ -140,8 +140,8 @@ void BikeAssistanceWidget::InitPage()
 
 void BikeAssistanceWidget::ResetPage()
 {
-    // What this page and its editors still had to send goes with the reset.
-    CancelPaced();
+    // What this page and its editors still had to send, and the answers kept for it, go with the reset.
+    DropPaced();
     for (UnitAssistance *unit : GetUnitAssistances())
         PacedSender::Instance().Cancel(unit);
     loaded = false;

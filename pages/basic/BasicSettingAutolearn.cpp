@@ -58,18 +58,15 @@ void BasicSettingWidget::SendStage(int code)
     Send(QStringLiteral("InitialAutolearn"), QByteArray(1, char(code)) + QByteArray(3, '\0'));
 }
 
-void BasicSettingWidget::AwaitStageWhenSent()
-{
-    AfterPaced([this] { autolearnTimer->start(StageWaitMs); });
-}
+void BasicSettingWidget::AwaitStageWhenSent() { autolearnTimer->StartWhenSent(StageWaitMs); }
 
 void BasicSettingWidget::EndProcedure()
 {
     autolearnActive = false;
     if (autolearnTimer)
-        autolearnTimer->stop();
+        autolearnTimer->Stop();
     if (checkG1Timer)
-        checkG1Timer->stop();
+        checkG1Timer->Stop();
 }
 
 // --- start ---------------------------------------------------------------------------------------
@@ -87,7 +84,7 @@ void BasicSettingWidget::StartAutolearn(bool)
     ControllerGenerationR = false;
     versionQueryPending = true;
     Send(QStringLiteral("Initial10FByte"));
-    AfterPaced([this] { check10FTimer->start(VersionWaitMs); });
+    check10FTimer->StartWhenSent(VersionWaitMs);
 }
 
 void BasicSettingWidget::DecodeVersion(const QByteArray &data)
@@ -99,16 +96,16 @@ void BasicSettingWidget::DecodeVersion(const QByteArray &data)
         return;
     }
     // An answer after the wait has run out belongs to no start.
-    if (!check10FTimer->isActive())
+    if (!check10FTimer->IsActive())
         return;
-    check10FTimer->stop();
+    check10FTimer->Stop();
     ControllerGenerationR = generationR;
     SafetyDialog();
 }
 
 void BasicSettingWidget::Check10FTimeout()
 {
-    check10FTimer->stop();
+    check10FTimer->Stop();
     SafetyDialog();
 }
 
@@ -142,20 +139,20 @@ void BasicSettingWidget::AskG1G2()
     // the flag as it does): the flag counts as it is just before the question goes out.
     AfterPaced([this] { g1g2Contended = UpdatePageReplyPending; });
     Send(QStringLiteral("InitialAskG1G2"));
-    AfterPaced([this] { checkG1Timer->start(G1G2WaitMs); });
+    checkG1Timer->StartWhenSent(G1G2WaitMs);
 }
 
 void BasicSettingWidget::DecodeG1G2()
 {
-    if (!autolearnActive || !checkG1Timer->isActive())
+    if (!autolearnActive || !checkG1Timer->IsActive())
         return;
-    checkG1Timer->stop();
+    checkG1Timer->Stop();
     EnterFirstStage(true);
 }
 
 void BasicSettingWidget::CheckG1()
 {
-    checkG1Timer->stop();
+    checkG1Timer->Stop();
     if (!autolearnActive)
         return;
     // The answer may have gone to the update page: that is no sign of a controller without G1G2.
@@ -167,7 +164,7 @@ void BasicSettingWidget::CheckG1()
             return;
         }
         if (UpdatePageReplyPending)
-            checkG1Timer->start(G1G2WaitMs);
+            checkG1Timer->Start(G1G2WaitMs);
         else
             AskG1G2();
         return;
@@ -201,9 +198,9 @@ void BasicSettingWidget::DecodeStageResult(const QByteArray &data)
         return;
     }
     // Only an awaited stage has a result: a repeated or late frame advances nothing.
-    if (!autolearnTimer->isActive())
+    if (!autolearnTimer->IsActive())
         return;
-    autolearnTimer->stop();
+    autolearnTimer->Stop();
 
     if (quint8(data.at(0)) == 0) {
         Log(QStringLiteral("Success"));
@@ -299,7 +296,7 @@ void BasicSettingWidget::DecodeControllerStep()
 
 void BasicSettingWidget::AutolearnTimeout()
 {
-    autolearnTimer->stop();
+    autolearnTimer->Stop();
     if (!autolearnActive)
         return;
     EndProcedure();

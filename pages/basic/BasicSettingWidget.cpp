@@ -55,12 +55,9 @@ void BasicSettingWidget::InitPage()
 
     // InitPage may run again (the page stack's set-up is idempotent): nothing is made twice.
     if (!checkG1Timer) {
-        checkG1Timer = new QTimer(this);
-        autolearnTimer = new QTimer(this);
-        check10FTimer = new QTimer(this);
-        connect(checkG1Timer, &QTimer::timeout, this, &BasicSettingWidget::CheckG1);
-        connect(autolearnTimer, &QTimer::timeout, this, &BasicSettingWidget::AutolearnTimeout);
-        connect(check10FTimer, &QTimer::timeout, this, &BasicSettingWidget::Check10FTimeout);
+        checkG1Timer = new AnswerWait(this, [this] { CheckG1(); });
+        autolearnTimer = new AnswerWait(this, [this] { AutolearnTimeout(); });
+        check10FTimer = new AnswerWait(this, [this] { Check10FTimeout(); });
 
         for (const RadioRowSpec &spec : RadioRows()) {
             auto *group = new QButtonGroup(this);
@@ -130,14 +127,22 @@ void BasicSettingWidget::ResetPage()
 
     // A reset ends a running auto-learn, its start included, and says so where the run is logged.
     // What the page still has queued goes with it: a read's commands not yet sent, the rest of a
-    // stage or of the motor-parameter chain after its second's wait.
-    const bool running = autolearnActive || (check10FTimer && check10FTimer->isActive());
+    // stage or of the motor-parameter chain after its second's wait, and the answers kept for the
+    // page. The chain and the procedure start again from the beginning: an answer still on its way
+    // moves neither on.
+    const bool running = autolearnActive || (check10FTimer && check10FTimer->IsActive());
     if (autolearnActive)
         exitOwed = serviceModeEntered;
-    CancelPaced();
+    // A run ended in service mode still owes the controller its exit, which the stage's late
+    // result brings: that answer is still taken.
+    DropPaced(!exitOwed);
     EndProcedure();
     if (check10FTimer)
-        check10FTimer->stop();
+        check10FTimer->Stop();
+    autolearnStep = AutolearnStepAtStart;
+    versionQueryPending = false;
+    g1g2Contended = false;
+    g1g2Retries = 0;
     ui->autolearn_status_text->clear();
     if (running)
         Log(QStringLiteral("Auto learn stopped by a page reset"));

@@ -11,6 +11,7 @@
 // lets it finish; ResetPage drops what is still to come. Replies are decoded only once what is
 // being sent has gone out, in arrival order.
 
+#include "AnswerWait.h"
 #include "BaseContentWidgets.h"
 #include "BasicSettingTables.h"
 
@@ -137,13 +138,18 @@ private:
     Ui::BasicSettingWidget *ui;
     QButtonGroup *rowGroups[BasicTables::RadioRowCount] = {};
 
-    QTimer *checkG1Timer = nullptr;
-    QTimer *autolearnTimer = nullptr;
-    QTimer *check10FTimer = nullptr;
+    // The auto-learn's waits for the G1G2 answer, a stage's result and the version answer: each
+    // counts from when its question has left the paced sender and runs out behind the answers
+    // that came before it.
+    AnswerWait *checkG1Timer = nullptr;
+    AnswerWait *autolearnTimer = nullptr;
+    AnswerWait *check10FTimer = nullptr;
 
     bool unitPending = false;
     bool assistSettingPending = false;
-    int autolearnStep = -2;
+    // Where neither a stage nor the motor-parameter chain is under way.
+    static constexpr int AutolearnStepAtStart = -2;
+    int autolearnStep = AutolearnStepAtStart;
     bool skipExitTestCode = false;
     bool versionQueryPending = false;
     QString phaseCurrentText;

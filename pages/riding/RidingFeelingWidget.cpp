@@ -208,8 +208,8 @@ void RidingFeelingWidget::InitPage()
 
 void RidingFeelingWidget::ResetPage()
 {
-    // What the page still had to send goes with the reset.
-    CancelPaced();
+    // What the page still had to send, and the answers kept for it, go with the reset.
+    DropPaced();
     loaded = false;
     readPending = false;
     skipNextTSLimit = false;

@@ -31,8 +31,12 @@ void InnerServiceBase::SetStateTimer(bool start, int interval)
 
 void InnerServiceBase::QueueCommand(QObject *job, const QString &command, const QByteArray &param, int gapMs)
 {
-    PacedSender::Instance().QueueCommand(job, this, &InnerServiceBase::PostWriteWithStr,
-                                         &InnerServiceBase::PostWriteWithStrOneParam, command, param, gapMs);
+    PacedSender::Instance().Queue(job, [this, command, param] {
+        if (param.isEmpty())
+            emit PostWriteWithStr(command, QPrivateSignal());
+        else
+            emit PostWriteWithStrOneParam(command, param, QPrivateSignal());
+    }, gapMs);
 }
 
 void InnerServiceBase::ClearTrip()
@@ -41,13 +45,13 @@ void InnerServiceBase::ClearTrip()
     const QString command = QStringLiteral("InitialClearTrip");
     if (!CommandSettings::Confirm(this, {command}))
         return;
-    emit PostWriteWithStr(command); // never suffixed
+    QueueCommand(this, command, QByteArray(), CommandGapMs); // never suffixed
     Seams::Information(this, tr("Clear"), tr("Clear trip"), QMessageBox::Ok);
 }
 
 void InnerServiceBase::ReadConfigData()
 {
-    emit PostWriteWithStr(QStringLiteral("InitialReadConfigData"));
+    QueueCommand(this, QStringLiteral("InitialReadConfigData"), QByteArray(), CommandGapMs);
 }
 
 void InnerServiceBase::GetErrorText(int code, QString &name, QString &releasing, QString &handling)

@@ -56,10 +56,12 @@ public:
     virtual QStringList DecodeFaultRecord(QByteArray record);
 
 signals:
-    void PostWriteByte(QByteArray byte);
-    void PostWriteWithStr(QString str);
-    void PostWriteWithStrOneParam(QString str, QByteArray para1);
-    void PostReConnectWithDongle(QString funcName, QByteArray byte);
+    // The commands, which the host hands on. Private: only QueueCommand's step emits them, at the
+    // command's turn in the paced sender.
+    void PostWriteByte(QByteArray byte, QPrivateSignal);
+    void PostWriteWithStr(QString str, QPrivateSignal);
+    void PostWriteWithStrOneParam(QString str, QByteArray para1, QPrivateSignal);
+    void PostReConnectWithDongle(QString funcName, QByteArray byte, QPrivateSignal);
     void PostStartByteUnit(QString str);
     void PostStartADCList();
     void PostStopADCList();

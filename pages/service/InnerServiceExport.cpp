@@ -35,12 +35,12 @@ void InnerServiceNormal::RequestSerialPiece(int held)
     param[0] = char(held & 0xFF);
     param[1] = char((held >> 8) & 0xFF);
     Send(batteryReads, QStringLiteral("InitialRDBMSFaultSN"), param);
-    StartAfterBatteryCommands(bmsSerialTimer, SerialTimeoutMs);
+    bmsSerialTimer->StartWhenSent(SerialTimeoutMs);
 }
 
 void InnerServiceNormal::BatterySerialPiece(const QByteArray &d, bool)
 {
-    bmsSerialTimer->stop();
+    bmsSerialTimer->Stop();
     QString text = ui->line_batterySN->text();
     // Three pieces of eight characters, then one of six.
     text += ServiceDecoding::Characters(d, 0, text.size() < 24 ? 7 : 5);
@@ -52,9 +52,7 @@ void InnerServiceNormal::BatterySerialPiece(const QByteArray &d, bool)
 
 void InnerServiceNormal::CheckBMSFaultSNTimeout()
 {
-    bmsSerialTimer->stop();
-    if (HoldTimeout(bmsSerialTimer, &InnerServiceNormal::CheckBMSFaultSNTimeout))
-        return;
+    bmsSerialTimer->Stop();
     WriteDebugLog(1, QStringLiteral("BMS SN Timeout"));
     const int held = ui->line_batterySN->text().size();
     if (held < SerialLength)
@@ -88,21 +86,6 @@ void InnerServiceNormal::RequestFaultBatch(quint32 firstIndex)
     Send(batteryReads, QStringLiteral("InitialRDBMSFaultCmd"), param, BatchGapMs);
 }
 
-void InnerServiceNormal::StartAfterBatteryCommands(QTimer *timer, int ms)
-{
-    // The answers that came meanwhile are kept until then (PacedSender.h) and stop it again.
-    PacedSender::Instance().Queue(batteryReads, [timer, ms] { timer->start(ms); }, PacedSender::NoGap);
-}
-
-bool InnerServiceNormal::HoldTimeout(QTimer *timer, void (InnerServiceNormal::*timeout)())
-{
-    const int ended = batteryReadsEnded;
-    return PacedSender::Instance().Hold(this, [this, timer, timeout, ended] {
-        if (!timer->isActive() && ended == batteryReadsEnded)
-            (this->*timeout)();
-    });
-}
-
 void InnerServiceNormal::CarryFaultStep(const FaultLogRetrieval::Step &step)
 {
     if (step.progress >= 0)
@@ -110,14 +93,14 @@ void InnerServiceNormal::CarryFaultStep(const FaultLogRetrieval::Step &step)
     for (quint32 index : step.requests)
         RequestFaultBatch(index);
     if (step.startTimer)
-        StartAfterBatteryCommands(faultDataTimer, RecordTimeoutMs);
+        faultDataTimer->StartWhenSent(RecordTimeoutMs);
 }
 
 void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
 {
     const qint32 count = qint32(Frames::ReadLittleEndian32(d, 0));
     WriteDebugLog(1, QStringLiteral("BMS Fault Num: %1").arg(count));
-    faultDataTimer->stop();
+    faultDataTimer->Stop();
     ++exportRun;
     const FaultLogRetrieval::Step step = faultLog.Start(count);
     switch (step.end) {
@@ -147,7 +130,7 @@ void InnerServiceNormal::FaultRecordReply(const QByteArray &d, bool)
     const FaultLogRetrieval::Step step = faultLog.Record(d);
     if (step.end == FaultLogRetrieval::End::Ignored)
         return;
-    faultDataTimer->stop();
+    faultDataTimer->Stop();
     if (DebugLogWanted(1))
         WriteDebugLog(1, QStringLiteral("%1 : %2 Data: %3")
                              .arg(faultLog.Count())
@@ -165,9 +148,7 @@ void InnerServiceNormal::FaultRecordReply(const QByteArray &d, bool)
 
 void InnerServiceNormal::CheckFaultDataTimeout()
 {
-    faultDataTimer->stop();
-    if (HoldTimeout(faultDataTimer, &InnerServiceNormal::CheckFaultDataTimeout))
-        return;
+    faultDataTimer->Stop();
     const FaultLogRetrieval::Step step = faultLog.Timeout();
     if (step.end == FaultLogRetrieval::End::Ignored)
         return;
@@ -184,14 +165,13 @@ void InnerServiceNormal::CheckFaultDataTimeout()
 
 void InnerServiceNormal::EndBatteryReads()
 {
-    ++batteryReadsEnded;
     PacedSender::Instance().Cancel(batteryReads);
     if (bmsSerialTimer)
-        bmsSerialTimer->stop();
+        bmsSerialTimer->Stop();
     // An export asked for but not yet under way must not go on from a later battery answer.
     faultExportPending = false;
     if (faultDataTimer)
-        faultDataTimer->stop();
+        faultDataTimer->Stop();
     if (!faultLog.Active())
         return;
     faultLog.Cancel();

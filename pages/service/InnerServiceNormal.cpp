@@ -394,10 +394,8 @@ void InnerServiceNormal::InitWidget()
 
     InitExportDialog();
 
-    faultDataTimer = new QTimer(this);
-    connect(faultDataTimer, &QTimer::timeout, this, &InnerServiceNormal::CheckFaultDataTimeout);
-    bmsSerialTimer = new QTimer(this);
-    connect(bmsSerialTimer, &QTimer::timeout, this, &InnerServiceNormal::CheckBMSFaultSNTimeout);
+    faultDataTimer = new AnswerWait(this, [this] { CheckFaultDataTimeout(); });
+    bmsSerialTimer = new AnswerWait(this, [this] { CheckBMSFaultSNTimeout(); });
 
     connect(ui->bmsEventBtn, &QPushButton::clicked, this, &InnerServiceNormal::EventLogBtnClicked);
     faultExportPending = false;

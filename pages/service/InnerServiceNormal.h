@@ -15,6 +15,7 @@
 
 #include "FaultLogRetrieval.h"
 #include "InnerServiceBase.h"
+#include "AnswerWait.h"
 #include "PacedSender.h"
 
 #include <QHash>
@@ -104,13 +105,13 @@ protected:
     bool faultExportPending = false;
     // The fault-record read: records held, announced count, retries (see FaultLogRetrieval).
     FaultLogRetrieval faultLog;
-    QTimer *faultDataTimer = nullptr;
-    QTimer *bmsSerialTimer = nullptr;
+    // The waits for the next fault record and the next serial piece: each counts from when its
+    // request has gone out with its gap, and runs out behind the answers that came before it.
+    AnswerWait *faultDataTimer = nullptr;
+    AnswerWait *bmsSerialTimer = nullptr;
     HandleExportDialog *exportDialog = nullptr;
     // The job of the battery reads in the paced sender.
     QObject *batteryReads = nullptr;
-    // Counts the ends of the battery reads: a time-out kept from before an end is void.
-    int batteryReadsEnded = 0;
     // Counts the retrievals: a workbook written for an earlier one leaves the dialog alone.
     int exportRun = 0;
     FaultLogWriter *faultLogWriter = nullptr;
@@ -137,13 +138,6 @@ private:
     // Carries out a step of the fault-record read: batch requests, the record timer, progress.
     void CarryFaultStep(const FaultLogRetrieval::Step &step);
     void RequestFaultBatch(quint32 firstIndex);
-    // Starts timer with ms once everything queued in the paced sender so far has gone out with its
-    // gaps: the wait for an answer begins when its request has gone out and its gap has passed.
-    void StartAfterBatteryCommands(QTimer *timer, int ms);
-    // A time-out of the battery reads that comes while the paced sender still keeps answers: kept
-    // behind them, since they came first (true; the slot returns). Handled then only when none of
-    // them restarted the timer and the reads have not ended.
-    bool HoldTimeout(QTimer *timer, void (InnerServiceNormal::*timeout)());
     // The end of a workbook written for retrieval run.
     void FaultLogWritten(int run, bool saved, const QString &error);
     void SendAssistanceLevel(int step);

@@ -84,9 +84,9 @@ void ServiceWidget::InitPage()
 void ServiceWidget::ResetPage()
 {
     // The live values follow EnterPage and LeavePage: a page shown when the eraser resets it goes
-    // on showing them. What the battery reads were doing ends here, and one-shot reads still to go
-    // out are dropped.
-    CancelPaced();
+    // on showing them, so it keeps taking answers. What the battery reads were doing ends here, and
+    // one-shot reads still to go out, and the answers kept for the page, are dropped.
+    DropPaced(false);
     EndInnerWork(false);
     normalPage->ClearView();
     if (DualPageInUse())
@@ -201,10 +201,3 @@ void ServiceWidget::PostStartByteUnit(QString str, BaseContentWidgets *widget)
         emit dongle->PostStartByteUnit(str, widget);
 }
 
-void ServiceWidget::GetWriteByte(QByteArray byte) { emit PostWriteByte(byte); }
-void ServiceWidget::GetWriteWithStr(QString str) { emit PostWriteWithStr(str); }
-void ServiceWidget::GetWriteWithStrOneParam(QString str, QByteArray para1) { emit PostWriteWithStrOneParam(str, para1); }
-void ServiceWidget::GetReConnectWithDongle(QString funcName, QByteArray byte)
-{
-    emit PostReConnectWithDongle(funcName, byte);
-}

@@ -39,10 +39,6 @@ public slots:
     void GetResoveByte(QByteArray byte) override;
     void GetResoveByteFull(QByteArray byte, QByteArray fullbyte);
     void PostStartByteUnit(QString str, BaseContentWidgets *widget);
-    void GetWriteByte(QByteArray byte);
-    void GetWriteWithStr(QString str);
-    void GetWriteWithStrOneParam(QString str, QByteArray para1);
-    void GetReConnectWithDongle(QString funcName, QByteArray byte);
 
 private:
     // True while the dual-controller page is in use.

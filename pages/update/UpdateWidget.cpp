@@ -88,10 +88,8 @@ UpdateWidget::UpdateWidget(QWidget *parent)
     ui->setupUi(this);
     name = QStringLiteral("Update");
     qRegisterMetaType<SelectUpdateType>("SelectUpdateType");
-    errorTimer = new QTimer(this);
-    g1g2Timer = new QTimer(this);
-    connect(errorTimer, &QTimer::timeout, this, &UpdateWidget::UpdateTimeOut);
-    connect(g1g2Timer, &QTimer::timeout, this, &UpdateWidget::CheckTimeOut);
+    errorTimer = new AnswerWait(this, [this] { UpdateTimeOut(); });
+    g1g2Timer = new AnswerWait(this, [this] { CheckTimeOut(); });
     UpdateTargetKind = UpdateMotorController;
 }
 
@@ -118,8 +116,7 @@ void UpdateWidget::InitPage()
         ui->fileLine->installEventFilter(this);
         connect(ui->ReadFWBtn, &QPushButton::clicked, this, &UpdateWidget::ReadFWVersionClicked);
         connect(ui->StartUpdateBtn, &QPushButton::clicked, this, &UpdateWidget::StartClicked);
-        probeTimer = new QTimer(this);
-        connect(probeTimer, &QTimer::timeout, this, &UpdateWidget::Check10FTimeout);
+        probeTimer = new AnswerWait(this, [this] { Check10FTimeout(); });
     }
     ui->BMS2Radio->hide();
     ui->progressBar->setValue(0);
@@ -296,6 +293,7 @@ void UpdateWidget::Log(const QString &text) { ui->functionInfoText->append(text)
 void UpdateWidget::ResetPage()
 {
     EndRun();
+    DropPaced();
     buttonReadPending = false;
     sentImage.clear();
     loadedImage.clear();
@@ -374,13 +372,13 @@ void UpdateWidget::StartClicked(bool)
     UpdateRunNumber = ++lastRun;
     SetControlsLocked(true);
     step = Step::Probe;
-    probeTimer->start(runTimes.probe);
     SendCommandAsNamed(QStringLiteral("Initial10FByte"));
+    probeTimer->StartWhenSent(runTimes.probe);
 }
 
 void UpdateWidget::Check10FTimeout()
 {
-    probeTimer->stop();
+    probeTimer->Stop();
     if (step == Step::Probe)
         AfterProbe();
 }
@@ -420,23 +418,24 @@ void UpdateWidget::AfterWakeUp()
     if (runKind == UpdateDongle) {
         step = Step::MainCode;
         errorText = tr("Can't load FW version");
-        Watch(runTimes.version);
-        SendCommandAsNamed(QStringLiteral("InitialRDMainCodeVersion"), QByteArray(), false, runTimes.mainCodePause);
+        SendCommandAsNamed(QStringLiteral("InitialRDMainCodeVersion"));
+        errorTimer->StartWhenSent(runTimes.version);
+        WaitPaced(runTimes.mainCodePause);
         return;
     }
     if (runKind == UpdateVelkDisplay)
         SendCommandAsNamed(QStringLiteral("InitialVelkWackup"));
     step = Step::G1G2;
-    // Asked for only now that this page's own question goes out: a G1G2 answer to the
+    // Asked for only just before this page's own question goes out: a G1G2 answer to the
     // basic-settings page that arrives before it (during the probe) stays that page's.
-    UpdatePageReplyPending = true;
+    AfterPaced([] { UpdatePageReplyPending = true; });
     SendCommandAsNamed(QStringLiteral("InitialAskG1G2"));
-    g1g2Timer->start(runTimes.g1g2);
+    g1g2Timer->StartWhenSent(runTimes.g1g2);
 }
 
 void UpdateWidget::CheckTimeOut()
 {
-    g1g2Timer->stop();
+    g1g2Timer->Stop();
     if (step != Step::G1G2)
         return;
     UpdatePageReplyPending = false;
@@ -490,8 +489,8 @@ void UpdateWidget::ReadDeviceVersion()
     WriteDebugLog(1, QStringLiteral("Update FW Select false"));
     step = Step::Version;
     errorText = tr("Can't load FW version");
-    Watch(runTimes.version);
     if (runKind == UpdateDongle) {
+        Watch(runTimes.version);
         // The adapter's main code was compared already.
         WakeUp([this] {
             errorText = QString::fromLatin1(UpdateTables::Kind(UpdateDongle).failureText);
@@ -503,6 +502,7 @@ void UpdateWidget::ReadDeviceVersion()
     if (source == VersionSource::Battery || source == VersionSource::SecondBattery)
         WriteDebugLog(1, QStringLiteral("BMS FW"));
     SendVersionRead(source);
+    errorTimer->StartWhenSent(runTimes.version);
 }
 
 void UpdateWidget::ReadFWVersionClicked(bool)
@@ -542,16 +542,16 @@ void UpdateWidget::HandleAnswer(const UpdateTables::AnswerRow &row, const QByteA
     switch (row.answer) {
     case UpdateTables::Answer::Probe:
         // Late answers (the probe timed out) belong to nobody.
-        if (step != Step::Probe || !probeTimer->isActive())
+        if (step != Step::Probe || !probeTimer->IsActive())
             return;
-        probeTimer->stop();
+        probeTimer->Stop();
         ControllerGenerationR = data.at(0) == 'R';
         AfterProbe();
         return;
     case UpdateTables::Answer::G1G2:
-        if (step != Step::G1G2 || !g1g2Timer->isActive())
+        if (step != Step::G1G2 || !g1g2Timer->IsActive())
             return;
-        g1g2Timer->stop();
+        g1g2Timer->Stop();
         UpdatePageReplyPending = false;
         if (FileExtension() == QLatin1String("m2_bin") || runKind == UpdateVelkDisplay)
             StartUpdateAfterCheck();
@@ -585,7 +585,7 @@ void UpdateWidget::GetDongleFWByte(QByteArray byte)
         return;
     const QString text = VersionText(byte.right(8));
     if (step == Step::MainCode) {
-        errorTimer->stop();
+        errorTimer->Stop();
         errorText = QString::fromLatin1(UpdateTables::Kind(UpdateDongle).failureText);
         const auto mainCode = [](const QString &t) { return t.startsWith(QLatin1String("UN")); };
         if (mainCode(text) == mainCode(ui->fileVersionLineEdit->text()))
@@ -652,8 +652,8 @@ void UpdateWidget::HandOverAndErase()
     emit PostUpdateByte(sentImage);
     ui->functionInfoText->clear();
     step = Step::Erase;
-    Watch(runTimes.watch);
     SendCommandAsNamed(QStringLiteral("InitialEraserByte"), *parameter, true);
+    errorTimer->StartWhenSent(runTimes.watch);
     ui->progressBar->setRange(0, sentImage.size());
     ui->progressBar->setValue(0);
     Log(QStringLiteral("====Erase====\r\n"));
@@ -668,7 +668,7 @@ void UpdateWidget::HandleTransferAnswer(UpdateTables::TransferAnswer answer, con
     switch (answer) {
     case TransferAnswer::Resend:
         if (step == Step::Erase) {
-            errorTimer->stop();
+            errorTimer->Stop();
             if (BaseDispatch::EraseFailed(data)) {
                 FailRun(tr("Error"), tr("Eraser Error"));
                 return;
@@ -696,7 +696,7 @@ void UpdateWidget::HandleTransferAnswer(UpdateTables::TransferAnswer answer, con
             Log(QStringLiteral("====Error===="));
             Seams::Warning(this, tr("Error"), errorText);
         }
-        emit PostReConnectWithDongle(QString(), QByteArray());
+        QueueReconnect();
         return;
     }
     case TransferAnswer::None:
@@ -819,11 +819,11 @@ void UpdateWidget::HandleAdapterMessage(const QByteArray &record)
     if (!parameter)
         return;
     step = Step::Erase;
-    Watch(runTimes.watch);
     const bool again = quint8(record.at(2)) != 0;
     if (again)
         WaitPaced(runTimes.resendErasePause);
     SendCommandAsNamed(QStringLiteral("InitialEraserByte"), *parameter, again);
+    errorTimer->StartWhenSent(runTimes.watch);
 }
 
 void UpdateWidget::RestartTransfer()
@@ -837,21 +837,21 @@ void UpdateWidget::RestartTransfer()
 
 // --- the end of a run ------------------------------------------------------------------------------------
 
-void UpdateWidget::Watch(int ms) { errorTimer->start(ms); }
+void UpdateWidget::Watch(int ms) { errorTimer->Start(ms); }
 
 void UpdateWidget::UpdateTimeOut()
 {
-    errorTimer->stop();
+    errorTimer->Stop();
     if (RunActive())
         FailRun(tr("Error"), errorText);
 }
 
 void UpdateWidget::EndRun()
 {
-    errorTimer->stop();
-    g1g2Timer->stop();
+    errorTimer->Stop();
+    g1g2Timer->Stop();
     if (probeTimer)
-        probeTimer->stop();
+        probeTimer->Stop();
     step = Step::Idle;
     UpdatePageReplyPending = false;
     SetControlsLocked(false);

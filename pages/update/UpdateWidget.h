@@ -16,6 +16,7 @@
 // with its reason (GetTransferFailed). A run belongs to the first controller from Start to its end:
 // its commands go out under their own names (SendCommandAsNamed), whatever the toolbar says meanwhile.
 
+#include "AnswerWait.h"
 #include "BaseContentWidgets.h"
 #include "UpdateTables.h"
 
@@ -149,9 +150,11 @@ private:
     QByteArray loadedImage;
     QByteArray sentImage;
     QString errorText;
-    QTimer *errorTimer = nullptr;
-    QTimer *g1g2Timer = nullptr;
-    QTimer *probeTimer = nullptr;
+    // The waits of a run: each counts from when its question has left the paced sender, and runs
+    // out behind the answers that came before (AnswerWait). errorTimer also watches the transfer.
+    AnswerWait *errorTimer = nullptr;
+    AnswerWait *g1g2Timer = nullptr;
+    AnswerWait *probeTimer = nullptr;
     UpdateTables::RunTimes runTimes;
     Step step = Step::Idle;
     int runKind = 0;

@@ -140,14 +140,14 @@ private slots:
         const auto onceThenMarker = [&](const std::function<void()> &send) {
             b.f.sim().ClearCapture();
             send();
-            emit w.PostWriteByteWithStr(QStringLiteral("InitialCANSetting"));
+            w.SendCommand(QStringLiteral("InitialCANSetting"));
             if (!QTest::qWaitFor([&] { return busCommandIds(b.f).contains(0x149u); }, 20000))
                 return false;
             return busCommandIds(b.f) == QList<quint32>{0x190u, 0x149u};
         };
         QVERIFY(onceThenMarker([&] { w.GetAnimationContent()->GetServiceWidget()->SendCommand(QStringLiteral("InitialMaxValue1")); }));
-        QVERIFY(onceThenMarker([&] { emit w.PostWriteByteWithStr(QStringLiteral("InitialMaxValue1")); }));
-        QVERIFY(onceThenMarker([&] { emit w.GetSecretDialog()->PostWriteWithStr(QStringLiteral("InitialMaxValue1")); }));
+        QVERIFY(onceThenMarker([&] { w.SendCommand(QStringLiteral("InitialMaxValue1")); }));
+        QVERIFY(onceThenMarker([&] { w.GetSecretDialog()->SendCommand(QStringLiteral("InitialMaxValue1")); }));
     }
 
     void disconnect()
@@ -335,7 +335,7 @@ private slots:
         // The page's own commands go out only when it is stacked; the window's marker follows them.
         b.f.sim().ClearCapture();
         basic->SendCommand(QStringLiteral("InitialMaxValue1"));
-        emit w.PostWriteByteWithStr(QStringLiteral("InitialCANSetting"));
+        w.SendCommand(QStringLiteral("InitialCANSetting"));
         QTRY_VERIFY_WITH_TIMEOUT(busCommandIds(b.f).contains(0x149u), 20000);
         QCOMPARE(busCommandIds(b.f).count(0x190u), calls);
     }

@@ -227,7 +227,7 @@ private slots:
         connect(protocal->GetDispatch(), &BaseDispatch::PostToConnectStatus, protocal->GetDispatch(),
                 [&frames] { ++frames; }, Qt::DirectConnection);
         const int asked = received(b.f, 0x110);
-        emit b.w->PostWriteByteWithStr(QStringLiteral("ReadFWVersion"));
+        b.w->SendCommand(QStringLiteral("ReadFWVersion"));
         QTRY_VERIFY_WITH_TIMEOUT(received(b.f, 0x110) > asked, Wait);
         QTRY_VERIFY_WITH_TIMEOUT(frames >= 2, Wait);
     }

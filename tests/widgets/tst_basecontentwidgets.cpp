@@ -35,6 +35,14 @@ class TestBaseContentWidgets : public QObject
 {
     Q_OBJECT
 private slots:
+    // The gaps the paced sender would wait are recorded, not waited: every command goes out in
+    // the call that queues it.
+    void init()
+    {
+        gaps.clear();
+        Seams::SetPauseFunction([this](int ms) { gaps << ms; });
+    }
+
     void cleanup()
     {
         ResetProcessValues();
@@ -141,6 +149,8 @@ private slots:
         page.ClearTrip();
         BravikMode = false;
         QCOMPARE(sent, guard ? QStringList{"InitialClearTrip"} : QStringList());
+        // Paced like every command: the next one waits the device's gap.
+        QCOMPARE(gaps, guard ? QList<int>{BaseContentWidgets::CommandGapMs} : QList<int>());
         if (guard)
             QCOMPARE(boxesBeforeSend, 0);
         QCOMPARE(boxes.boxes.size(), 1);
@@ -160,6 +170,7 @@ private slots:
         QCOMPARE(str.count(), 1);
         QCOMPARE(str.at(0).at(0).toString(), QString("InitialReadConfigData"));
         QCOMPARE(other.count(), 0);
+        QCOMPARE(gaps, QList<int>{BaseContentWidgets::CommandGapMs});
     }
 
     void baseBodiesSendNothing()
@@ -226,6 +237,9 @@ private slots:
         QVERIFY(QMetaType::type("BaseContentWidgets*") != QMetaType::UnknownType);
         QCOMPARE(PageNameOf(&page), QString()); // the page name, empty for this page
     }
+
+private:
+    QList<int> gaps;
 };
 
 QTEST_MAIN(TestBaseContentWidgets)

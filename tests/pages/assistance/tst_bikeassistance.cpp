@@ -521,8 +521,9 @@ private slots:
         f.page->WriteAllGroups();
         QCOMPARE(f.sent, B1Frames());
         QVERIFY(f.BoxTexts().isEmpty());
-        // A reset forgets the verdicts: the next bike may support every group.
+        // A reset forgets the verdicts: the next bike, once read, may support every group.
         f.page->ResetPage();
+        f.page->ReadAllGroups();
         f.FillValid();
         f.sent.clear();
         f.page->WriteAllGroups();

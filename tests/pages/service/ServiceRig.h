@@ -112,13 +112,13 @@ inline int ReceivedFor(const testsupport::SimFixture &f, quint32 id)
 }
 
 // Everything the page has handed over has reached the bike: the paced sender has nothing left to
-// send, and a marker sent after that straight to the protocol object has arrived.
+// send, and a marker sent after that has arrived.
 inline bool Settle(testsupport::SimFixture &f, ServiceWidget &page)
 {
     if (!QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 15000))
         return false;
     const int before = ReceivedFor(f, 0x149);
-    emit page.PostWriteWithStr(QStringLiteral("InitialCANSetting"));
+    page.SendCommandAsNamed(QStringLiteral("InitialCANSetting"));
     return QTest::qWaitFor([&] { return ReceivedFor(f, 0x149) > before; }, 15000);
 }
 

@@ -153,7 +153,7 @@ private slots:
         } else if (control == "jump") {
             Child<QPushButton>(page, "jumpQuveBtn")->click();
         }
-        emit service.PostWriteWithStr("InitialCANSetting"); // the marker: everything before it has gone out
+        service.SendCommandAsNamed("InitialCANSetting"); // the marker, behind everything the controls queued
 
         QTRY_VERIFY_WITH_TIMEOUT(CommandsFor(f, {0x149}).size() == 1, Wait);
         QStringList received;

@@ -436,7 +436,7 @@ private slots:
         } else if (change == "new retrieval") {
             page->GetResoveByteFull(Record(0x295, Data("05 00 00 00")), Frame(Carrier::New));
             QVERIFY(dialog->isVisible());
-            page->faultDataTimer->stop(); // its records are not sent: it just stays open
+            page->faultDataTimer->Stop(); // its records are not sent: it just stays open
         }
         if (page)
             QTRY_VERIFY_WITH_TIMEOUT(!writer->Busy(), 60000);

@@ -3,6 +3,8 @@
 // running after the page is left polls the bus for nothing; one never started leaves a field empty.
 
 #include "BaseDongle.h"
+#include "DialogScripts.h"
+#include "InstallationFile.h"
 #include "Globals.h"
 #include "InnerServiceBravik.h"
 #include "InnerServiceNormal.h"
@@ -224,7 +226,8 @@ private slots:
         }
     }
 
-    // The inner pages' commands leave through the host's own signals, unchanged.
+    // The inner pages' commands leave through the host's own signals, unchanged; the host hands on
+    // only what a step of the paced sender emits, so nothing reaches the bike around the sender.
     void forwardsInnerCommands()
     {
         testsupport::TempWorkDir wd;
@@ -234,12 +237,19 @@ private slots:
         QSignalSpy writes(&page, &BaseContentWidgets::PostWriteWithStr);
         QSignalSpy params(&page, &BaseContentWidgets::PostWriteWithStrOneParam);
         BravikMode = true; // the host never adds a suffix of its own
-        emit page.NormalPage()->PostWriteWithStr("InitialRDSpeedSensor");
-        emit page.DualPage()->PostWriteWithStr("InitialRDSpeedSensor-BRAVIK");
-        emit page.NormalPage()->PostWriteWithStrOneParam("InitialRDBMSFaultCmd", QByteArray(8, '\1'));
-        QCOMPARE(Names(writes), QStringList({"InitialRDSpeedSensor", "InitialRDSpeedSensor-BRAVIK"}));
-        QCOMPARE(Names(params), QStringList({"InitialRDBMSFaultCmd"}));
-        QCOMPARE(params.at(0).at(1).toByteArray(), QByteArray(8, '\1'));
+        QVERIFY(testsupport::LoadSettings(wd.filePath("torvane.ini"), testsupport::AllSettings()));
+        testsupport::BoxRecorder boxes;
+        page.NormalPage()->ReadConfigData();
+        page.DualPage()->EventLogBtnClicked(false);
+        page.NormalPage()->PlusAssistanceClicked(false);
+        QCOMPARE(Names(writes), QStringList({"InitialReadConfigData", "InitialRDBatteryFW-BRAVIK"}));
+        QCOMPARE(Names(params), QStringList({"InitialWRNumberOfAssistance"}));
+        QCOMPARE(params.at(0).at(1).toByteArray().size(), 8);
+        // A call of the host's forwarding from anywhere else is refused.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("InitialClearTrip was not sent"));
+        QVERIFY(QMetaObject::invokeMethod(&page, "GetWriteWithStr", Q_ARG(QString, "InitialClearTrip")));
+        QCOMPARE(writes.size(), 2);
+        BravikMode = false;
     }
 
     // Initialising the page again (the shell's checks do) keeps one set-up and one set of units.
@@ -254,7 +264,7 @@ private slots:
         QVERIFY(page.DualPage());
         QCOMPARE(page.NormalPage()->findChildren<QTimer *>("stateTimer").size(), 1);
         QSignalSpy writes(&page, &BaseContentWidgets::PostWriteWithStr);
-        emit page.NormalPage()->PostWriteWithStr("x");
+        page.NormalPage()->ReadConfigData();
         QCOMPARE(writes.count(), 1);
     }
 

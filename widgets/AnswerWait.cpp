@@ -1,0 +1,56 @@
+#include "AnswerWait.h"
+
+#include "PacedSender.h"
+
+#include <QTimer>
+
+AnswerWait::AnswerWait(QObject *r, std::function<void()> e)
+    : QObject(r), receiver(r), expired(std::move(e)), timer(new QTimer(this))
+{
+    timer->setSingleShot(true);
+    // The timer runs only for the round that started it: Stop and Start stop it first.
+    connect(timer, &QTimer::timeout, this, [this] { RanOut(round); });
+}
+
+void AnswerWait::Start(int ms)
+{
+    ++round;
+    active = true;
+    intervalMs = ms;
+    timer->start(ms);
+}
+
+void AnswerWait::StartWhenSent(int ms)
+{
+    Stop();
+    active = true;
+    intervalMs = ms;
+    const quint64 queued = round;
+    QPointer<AnswerWait> self(this);
+    PacedSender::Instance().Queue(receiver, [self, queued, ms] {
+        if (self && self->active && self->round == queued)
+            self->Start(ms);
+    }, PacedSender::NoGap);
+}
+
+void AnswerWait::Stop()
+{
+    ++round;
+    active = false;
+    timer->stop();
+}
+
+void AnswerWait::RanOut(quint64 started)
+{
+    QPointer<AnswerWait> self(this);
+    if (PacedSender::Instance().Hold(receiver, [self, started] {
+            if (self)
+                self->RanOut(started);
+        }))
+        return;
+    if (started != round || !active)
+        return;
+    active = false;
+    if (expired)
+        expired();
+}
