@@ -7,10 +7,15 @@
 
 #include "AnimationContent.h"
 #include "AnimationTitle.h"
+#include "BaseDispatch.h"
+#include "BaseProtocal.h"
 #include "DialogScripts.h"
 #include "Dongle.h"
 #include "InstallationFile.h"
 #include "MainWindow.h"
+#include "ManageProtocal.h"
+#include "PacedSender.h"
+#include "ReplyRecord.h"
 #include "OptionsFile.h"
 #include "SerialSettings.h"
 #include "SimConnection.h"
@@ -95,6 +100,39 @@ public:
             g->setCurrentTime(g->duration());
         for (auto *a : w->findChildren<QPropertyAnimation *>())
             a->setCurrentTime(a->duration());
+    }
+
+    BaseProtocal *Protocal() const { return w->GetDongle()->GetProtocalManager()->GetProtocal(); }
+    BaseDispatch *Router() const { return Protocal() ? Protocal()->GetDispatch() : nullptr; }
+
+    // Waits until everything the program has received from the bike so far has been handled, and
+    // whatever it wrote in answer has reached the simulator: a marker frame from the bike has been
+    // routed (the router handles frames in their order), and then a frame the program writes
+    // after it has been received (the port keeps the order of writes). What the device has not
+    // received by then was never sent.
+    bool Settle()
+    {
+        static int settles = 0;
+        const QByteArray marker = QByteArray("SETTLE") + QByteArray::number(++settles % 100).rightJustified(2, '0');
+        BaseDispatch *router = Router();
+        if (!router)
+            return false;
+        QObject guard;
+        bool routed = false;
+        QObject::connect(router, &BaseDispatch::PostToServiceWidget, &guard, [&](QByteArray record, QByteArray) {
+            routed = routed || ReplyRecord::Data(record) == marker;
+        });
+        f->sim().SendBusFrame(0x110, marker);
+        if (!QTest::qWaitFor([&] { return routed; }, 15000))
+            return false;
+        const int before = f->sim().Frames(sim::CaptureKind::Received).size();
+        QMetaObject::invokeMethod(Protocal(), "WriteByteWithStr", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("InitialMCWakeup")));
+        return QTest::qWaitFor([&] { return f->sim().Frames(sim::CaptureKind::Received).size() > before; }, 15000);
+    }
+    // Settle, and then the answers the paced sender kept meanwhile have been handed on.
+    bool SettleAll()
+    {
+        return Settle() && QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 15000);
     }
 
     QStackedWidget *Stack() const { return w->findChild<AnimationContent *>()->GetStackedWidget(); }

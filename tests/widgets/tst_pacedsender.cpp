@@ -1,13 +1,19 @@
 // The paced sender: steps in the order queued, whoever queued them, each gap waited on a timer
 // (never a sleep: the event loop runs meanwhile), replies kept while it sends and handed on in
-// arrival order afterwards, cancelled steps never run, and the pause seam that runs a sequence at
-// once and reports its gaps.
+// arrival order afterwards, also while a handler's box is open, cancelled steps never run, a reset
+// drops the replies kept for it, a throwing step stops nothing, and the pause seam that runs a
+// sequence at once and reports its gaps. Then the wait for an answer (AnswerWait), which counts
+// from its question and never runs out ahead of an answer that came before it.
+#include "AnswerWait.h"
 #include "PacedSender.h"
 #include "Seams.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QtTest>
+
+#include <stdexcept>
 
 namespace {
 // Records what ran, and when (milliseconds since the recorder was made).
@@ -27,6 +33,34 @@ struct Recorder {
 
 PacedSender &paced() { return PacedSender::Instance(); }
 bool idle() { return QTest::qWaitFor([] { return !paced().Busy(); }, 5000); }
+
+// A receiver whose handler records each reply and may do more with it (open a box, throw).
+struct Page : QObject {
+    QStringList handled;
+    std::function<void(const QString &)> also;
+    void Reply(const QString &text)
+    {
+        if (paced().Hold(this, [this, text] { Reply(text); }))
+            return;
+        handled << text;
+        if (also)
+            also(text);
+    }
+};
+
+// Runs a nested event loop, as a modal box does, until done() or 5 s have passed.
+void RunBox(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 } // namespace
 
 class TestPacedSender : public QObject
@@ -154,6 +188,171 @@ private slots:
         QCOMPARE(r.ran, (QStringList{"a", "b", "c"}));
         QCOMPARE(gaps, (QList<int>{10, 1000, 100}));
         QVERIFY(!paced().Busy());
+    }
+
+    // A handler that opens a box (a nested event loop) stops nobody: the replies kept behind it
+    // and those that arrive while the box is open are handled from inside its loop, in arrival
+    // order, whether the sender is still sending or idle when they come.
+    void boxInAHandlerStopsNoOne_data()
+    {
+        QTest::addColumn<bool>("sendingWhileOpen");
+        QTest::newRow("sender idle") << false;
+        QTest::newRow("sender busy") << true;
+    }
+    void boxInAHandlerStopsNoOne()
+    {
+        QFETCH(bool, sendingWhileOpen);
+        Page a, other;
+        Recorder r;
+        QStringList order;
+        bool boxOpen = false;
+        a.also = [&](const QString &text) {
+            order << text;
+            if (text != "A")
+                return;
+            boxOpen = true;
+            // C arrives once the box is open, with the sender sending again or not.
+            QTimer::singleShot(5, [&] {
+                if (sendingWhileOpen)
+                    paced().Queue(&a, r.Step("live read"), 30);
+                other.Reply(QStringLiteral("C"));
+            });
+            RunBox([&] { return other.handled.contains("C"); });
+            boxOpen = false;
+            order << QStringLiteral("A closed");
+        };
+        other.also = [&](const QString &text) { order << text + (boxOpen ? " (box open)" : ""); };
+        paced().Queue(&a, r.Step("read"), 20);
+        a.Reply(QStringLiteral("A"));
+        other.Reply(QStringLiteral("B"));
+        QVERIFY(idle());
+        QTRY_VERIFY(order.contains("A closed"));
+        QCOMPARE(order, (QStringList{"A", "B (box open)", "C (box open)", "A closed"}));
+    }
+
+    // A handler that cancels or queues steps (which looks for replies to hand on) finishes before
+    // the next reply is handled: replies are handled one after the other, never one inside another.
+    void handlersNeverNest()
+    {
+        Page a, b;
+        QStringList order;
+        a.also = [&](const QString &) {
+            paced().Cancel(&b);
+            order << QStringLiteral("A done");
+        };
+        b.also = [&](const QString &text) { order << text; };
+        paced().Queue(&a, {}, 20);
+        a.Reply(QStringLiteral("A"));
+        b.Reply(QStringLiteral("B"));
+        QVERIFY(idle());
+        QTRY_COMPARE(order, (QStringList{"A done", "B"}));
+    }
+
+    // A reset drops the replies kept for what it cleared, and only those; the end of the
+    // connection drops them all.
+    void resetDropsItsKeptReplies()
+    {
+        Page reset, other;
+        paced().Queue(&other, {}, 20);
+        reset.Reply(QStringLiteral("r1"));
+        other.Reply(QStringLiteral("o1"));
+        reset.Reply(QStringLiteral("r2"));
+        paced().DropReplies(&reset);
+        QVERIFY(idle());
+        QTRY_COMPARE(other.handled, QStringList{"o1"});
+        QVERIFY(reset.handled.isEmpty());
+
+        paced().Queue(&other, {}, 20);
+        reset.Reply(QStringLiteral("r3"));
+        other.Reply(QStringLiteral("o2"));
+        paced().CancelAll();
+        QVERIFY(idle());
+        QTest::qWait(50);
+        QCOMPARE(other.handled, QStringList{"o1"});
+        QVERIFY(reset.handled.isEmpty());
+        // Afterwards a reply is handled at once again.
+        reset.Reply(QStringLiteral("r4"));
+        QCOMPARE(reset.handled, QStringList{"r4"});
+    }
+
+    // A step or a reply handler that throws is passed over with a warning: the steps behind it
+    // still go out, and the replies behind it are still handed on.
+    void throwingStepStopsNothing()
+    {
+        Page page;
+        Recorder r;
+        page.also = [](const QString &text) {
+            if (text == "bad")
+                throw std::runtime_error("a bad reply");
+        };
+        QTest::ignoreMessage(QtWarningMsg, "The paced sender passed over a step that failed: a bad step");
+        QTest::ignoreMessage(QtWarningMsg, "The paced sender passed over a reply handler that failed: a bad reply");
+        paced().Queue(&page, r.Step("before"), 10);
+        paced().Queue(&page, [] { throw std::runtime_error("a bad step"); }, 10);
+        paced().Queue(&page, r.Step("after"), 10);
+        page.Reply(QStringLiteral("bad"));
+        page.Reply(QStringLiteral("good"));
+        QVERIFY(idle());
+        QCOMPARE(r.ran, (QStringList{"before", "after"}));
+        QTRY_COMPARE(page.handled, (QStringList{"bad", "good"}));
+        page.Reply(QStringLiteral("now"));
+        QCOMPARE(page.handled.last(), QStringLiteral("now"));
+    }
+
+    // A wait counts from when its question has left the sender, not from when it was asked for:
+    // behind a long sequence it still gets its whole time.
+    void waitCountsFromItsQuestion()
+    {
+        Page page;
+        Recorder r;
+        qint64 ranOutAt = -1;
+        AnswerWait wait(&page, [&] { ranOutAt = r.clock.nsecsElapsed() / 1000; });
+        paced().Queue(&page, r.Step("sequence"), 150);
+        paced().Queue(&page, r.Step("question"), PacedSender::NoGap);
+        wait.StartWhenSent(50);
+        QVERIFY(wait.IsActive());
+        QTRY_VERIFY(!wait.IsActive());
+        QCOMPARE(r.ran, (QStringList{"sequence", "question"}));
+        QVERIFY2(ranOutAt - r.atUsec.at(1) >= 50000, qPrintable(QString::number(ranOutAt - r.atUsec.at(1))));
+    }
+
+    // The running out is kept behind the answers that came before it: an answer that came in time
+    // stops the wait even when it is handed on after the time is over, and a restart or a stop
+    // voids a running out still kept.
+    void waitRunsOutBehindEarlierAnswers_data()
+    {
+        QTest::addColumn<QString>("answer"); // what arrives before the time is over
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("its answer") << "answer" << QStringList{"answer taken"};
+        QTest::newRow("another answer") << "other" << QStringList{"other", "ran out"};
+        QTest::newRow("restarted by an answer") << "restart" << QStringList{"restart", "ran out"};
+    }
+    void waitRunsOutBehindEarlierAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, order);
+        Page page;
+        QStringList seen;
+        AnswerWait wait(&page, [&] { seen << QStringLiteral("ran out"); });
+        page.also = [&](const QString &text) {
+            if (text == "answer" && wait.IsActive()) {
+                wait.Stop();
+                seen << QStringLiteral("answer taken");
+                return;
+            }
+            seen << text;
+            if (text == "restart")
+                wait.Start(20);
+        };
+        wait.Start(10);
+        // The sender is busy past the wait's end: the answer and the running out are both kept.
+        paced().Queue(&page, {}, 80);
+        QTimer::singleShot(2, [&] { page.Reply(answer); });
+        QVERIFY(idle());
+        QTRY_COMPARE(seen, order);
+        QTest::qWait(40);
+        QCOMPARE(seen, order);
+        QVERIFY(!wait.IsActive());
     }
 };
 

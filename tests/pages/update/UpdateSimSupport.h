@@ -91,9 +91,6 @@ public:
         return QTest::qWaitFor([this] { return !page->RunActive(); }, ms);
     }
 
-    BaseProtocal *Protocal() const { return w->GetDongle()->GetProtocalManager()->GetProtocal(); }
-    BaseDispatch *Router() const { return Protocal() ? Protocal()->GetDispatch() : nullptr; }
-
     // Caps the router's own waits, so that its report of a stalled step comes within the test's time.
     void LimitRouterWaits(int ms) const
     {
@@ -116,31 +113,6 @@ public:
         for (const QByteArray &raw : f->sim().Frames(sim::CaptureKind::Received))
             n += match(sim::Decode(f->sim().generation(), raw)) ? 1 : 0;
         return n;
-    }
-
-    // Waits until everything the program has received from the bike so far has been handled, and
-    // whatever it wrote in answer has reached the simulator: a marker frame from the bike has been
-    // routed (the router handles frames in their order), and then a frame the program writes
-    // after it has been received (the port keeps the order of writes). What the device has not
-    // received by then was never sent.
-    bool Settle()
-    {
-        static int settles = 0;
-        const QByteArray marker = QByteArray("SETTLE") + QByteArray::number(++settles % 100).rightJustified(2, '0');
-        BaseDispatch *router = Router();
-        if (!router)
-            return false;
-        QObject guard;
-        bool routed = false;
-        QObject::connect(router, &BaseDispatch::PostToServiceWidget, &guard, [&](QByteArray record, QByteArray) {
-            routed = routed || ReplyRecord::Data(record) == marker;
-        });
-        f->sim().SendBusFrame(0x110, marker);
-        if (!QTest::qWaitFor([&] { return routed; }, 15000))
-            return false;
-        const int before = f->sim().Frames(sim::CaptureKind::Received).size();
-        QMetaObject::invokeMethod(Protocal(), "WriteByteWithStr", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("InitialMCWakeup")));
-        return QTest::qWaitFor([&] { return f->sim().Frames(sim::CaptureKind::Received).size() > before; }, 15000);
     }
 };
 

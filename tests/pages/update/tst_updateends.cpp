@@ -322,6 +322,30 @@ private slots:
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
+    // Start pressed while a 1.7 s sequence is still going out: the run's questions wait behind it,
+    // and each wait counts from when its question has left, so the probe's answer still tells the
+    // controller's generation (unanswered, the image would have the other generation's layout) and
+    // the run succeeds.
+    void waitsCountFromTheirQuestion()
+    {
+        const Kind k = kindOfRow(1);
+        Bench b;
+        auto target = Prepare(b, k);
+        QVERIFY(target);
+        target->SetExpectedImage(k.image);
+        QObject sequence;
+        for (int i = 0; i < 170; ++i)
+            PacedSender::Instance().Queue(&sequence, {}, 10);
+        const int before = b.f->BusCommands().size();
+        b.Start();
+        QVERIFY(b.WaitEnd(30000));
+        QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
+        QVERIFY(target->Passed());
+        QVERIFY(ControllerGenerationR);
+        // The probe went out behind the sequence, and once.
+        QCOMPARE(b.f->BusCommands().mid(before).first().id, testsupport::CommandId("Initial10FByte"));
+    }
+
     // The basic-settings page's G1G2 answer arrives while the update probes the controller: it
     // stays that page's, and the update's own question gets its answer.
     void g1g2OfAnotherPageDuringProbe()
