@@ -108,22 +108,20 @@ bool BaseDispatch::StepRawTransfer(RawAnswer answer, const QByteArray &data, con
         if (frameCount <= sentIndex) {
             // Sent again for a late next answer: the target may have missed the first one.
             const QByteArray finish = BuildFrameByMethod(finishMethod);
-            if (owner && !finish.isEmpty())
-                owner->WriteByte(finish);
+            if (!finish.isEmpty())
+                WriteRunFrame(finish);
             rawStep = RawStep::Finishing;
             AwaitAnswer(RawVerdictMs);
             emit PostUpdateDataByteToView(true);
         } else {
-            if (owner)
-                owner->WriteByte(frames.at(sentIndex));
+            WriteRunFrame(frames.at(sentIndex));
             AwaitAnswer(RawAnswerMs);
             ReportProgress(sentIndex);
         }
         return false;
     case RawAnswer::Resend:
         if (sentIndex >= 0 && sentIndex < frames.size()) {
-            if (owner)
-                owner->WriteByte(frames.at(sentIndex));
+            WriteRunFrame(frames.at(sentIndex));
             AwaitAnswer(RawAnswerMs);
         }
         return false;
@@ -204,10 +202,14 @@ bool BaseDispatch::WriteQueueHead()
 {
     if (frames.isEmpty())
         return false;
-    const QByteArray head = frames.takeFirst();
-    if (owner)
-        owner->WriteByte(head);
+    WriteRunFrame(frames.takeFirst());
     return true;
+}
+
+void BaseDispatch::WriteRunFrame(const QByteArray &frame)
+{
+    if (owner)
+        owner->WriteRunFrame(frame, preparedRun);
 }
 
 void BaseDispatch::Deliver(quint8 receivers, const QByteArray &record, const QByteArray &full,

@@ -131,6 +131,8 @@ protected:
     void FailTransfer(quint8 reason, const QByteArray &detail, const QString &why);
     // Writes the head of the queue and removes it; false (nothing written) on an empty queue.
     bool WriteQueueHead();
+    // Writes a frame of the run the router holds (see DispatchOwner::WriteRunFrame).
+    void WriteRunFrame(const QByteArray &frame);
 
     // The step clock: a transfer step that waits for an answer starts it; the answer moves the
     // transfer on (and restarts or stops it); running out ends the transfer as failed.

@@ -93,11 +93,18 @@ void BaseProtocal::WriteToPort(const QByteArray &bytes, bool flush)
     if (!port)
         return;
     if (!held.isEmpty() || (clock.isValid() && clock.nsecsElapsed() < nextWriteNs)) {
-        held.append({bytes, flush, 0});
+        held.append({bytes, flush, 0, runOfWrite});
         WriteHeld();
         return;
     }
     WriteNow(bytes, flush);
+}
+
+void BaseProtocal::WriteRunFrame(QByteArray frame, quint32 run)
+{
+    runOfWrite = run;
+    WriteByte(frame);
+    runOfWrite = 0;
 }
 
 void BaseProtocal::KeepGap(int ms)
@@ -128,6 +135,9 @@ void BaseProtocal::WriteHeld()
             return;
         }
         const HeldWrite next = held.takeFirst();
+        // The run ended while its frame waited for the gap: the device gets nothing more of it.
+        if (next.run != 0 && next.run != UpdateRunNumber)
+            continue;
         WriteNow(next.bytes, next.flush);
         nextWriteNs = lastWriteNs + qint64(next.gapAfterMs) * 1000000;
     }

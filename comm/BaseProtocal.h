@@ -55,6 +55,7 @@ public slots:
     void WriteByte(QByteArray byte) override = 0;
     void WriteByteWithStr(QString str) override = 0;
     void WriteByteWithStrOneParameter(QString str, QByteArray para1) override = 0;
+    void WriteRunFrame(QByteArray frame, quint32 run) override;
     virtual void GetProtocalTimeOut();
     virtual void CancelCaculateProtocalTime();
     virtual void AppendByteUnit(QString name, BaseContentWidgets *widget, int interval);
@@ -103,10 +104,13 @@ private:
         QByteArray bytes;
         bool flush = false;
         int gapAfterMs = 0;
+        quint32 run = 0; // the update run the frame belongs to, 0 for none
     };
     QList<HeldWrite> held;
     QElapsedTimer clock;
     qint64 lastWriteNs = 0;
     qint64 nextWriteNs = 0;
     QTimer *gapTimer = nullptr;
+    // The run of the frame being written (WriteRunFrame), 0 otherwise.
+    quint32 runOfWrite = 0;
 };

@@ -503,16 +503,15 @@ void Dispatch20::SendNextIspFrame()
 void Dispatch20::SendSegmentOrReboot(const IspKind &isp)
 {
     if (sentIndex < frameCount) {
-        if (owner)
-            owner->WriteByte(frames.at(sentIndex));
+        WriteRunFrame(frames.at(sentIndex));
         ReportProgress(sentIndex);
         ++sentIndex;
         AwaitAnswer(limitOf(IspStep::Downloading).ms);
         return;
     }
     const QByteArray reboot = BuildFrameByMethod(QString::fromLatin1(isp.reboot));
-    if (owner && !reboot.isEmpty())
-        owner->WriteByte(reboot);
+    if (!reboot.isEmpty())
+        WriteRunFrame(reboot);
     ClearTransfer();
     emit PostUpdateDataByteToView(true);
 }

@@ -261,6 +261,46 @@ private slots:
         QCOMPARE(f.BusCommandsTimed().at(before + 5).frame.id, 0x107u);
     }
 
+    // A transfer frame that waits at the port for a gap a page asked for is not written once its run
+    // has ended meanwhile; the frames behind it still are. While the run goes on it goes out in its
+    // place.
+    void heldRunFrameGoesWithItsRun_data()
+    {
+        QTest::addColumn<bool>("runEnds");
+        QTest::newRow("run ends") << true;
+        QTest::newRow("run goes on") << false;
+    }
+    void heldRunFrameGoesWithItsRun()
+    {
+        QFETCH(bool, runEnds);
+        testsupport::SimFixture f(sim::Generation::New);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        SerialInfoStruct s;
+        s.portName = f.portName();
+        s.baudRate = 115200;
+        s.dataBits = 8;
+        s.stopBits = 1;
+        s.canBaudCode = hex("03");
+        SetCurrentSelection(s, s.portName);
+        Protocal20 p;
+        p.Initial();
+        p.Connect(false);
+        const int before = f.BusCommands().size();
+        UpdateRunNumber = 7;
+        p.WriteByte(command20(0x101));
+        p.KeepGap(100);
+        p.WriteRunFrame(command20(0x102), 7);
+        if (runEnds)
+            UpdateRunNumber = 0;
+        p.WriteByte(command20(0x103));
+        QTRY_VERIFY(f.BusCommands().size() >= before + 2 && f.BusCommands().last().id == 0x103u);
+        QList<quint32> ids;
+        for (const sim::WireFrame &w : f.BusCommands().mid(before))
+            ids << w.id;
+        QCOMPARE(ids, runEnds ? (QList<quint32>{0x101, 0x103}) : (QList<quint32>{0x101, 0x102, 0x103}));
+        UpdateRunNumber = 0;
+    }
+
     // The manager builds the object of the kind on a worker thread of its own; replacing it asks the
     // previous thread to end, without waiting for it, and the new one starts once it has.
     void managerReplacesObject()
