@@ -72,6 +72,10 @@ void AnimationTitle::ClickedBarChanged(bool)
     const int index = button->statusTip().toInt(&ok, 10);
     if (!ok)
         return;
+    if (changesHeld) {
+        emit PostChangeHeld(index);
+        return;
+    }
     const int w = buttonSize.width();
     indicatorAnimation->setDuration(100);
     indicatorAnimation->setStartValue(QRect(indicator->x(), 38, indicatorSize.width(), indicatorSize.height()));

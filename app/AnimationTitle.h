@@ -26,6 +26,8 @@ public:
     void Init();      // status tips and button list by PermissionLevel, animations
     void ShowTitle(); // drop the buttons in (only when they are hidden, i.e. disabled)
     void HideTitle(); // fly the buttons out (only when they are shown, i.e. enabled)
+    // While held, a click on a button changes no page; PostChangeHeld says that one was refused.
+    void SetChangesHeld(bool held) { changesHeld = held; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -36,6 +38,7 @@ public:
 signals:
     void SetWidgetContentChanged(int index);
     void SetFileMenuEnable(int index);
+    void PostChangeHeld(int index);
 
 public slots:
     void ClickedBarChanged(bool isClicked);
@@ -55,4 +58,5 @@ private:
     QParallelAnimationGroup *animationGroup = nullptr;
     QList<QPropertyAnimation *> buttonAnimations;
     QPropertyAnimation *indicatorAnimation = nullptr;
+    bool changesHeld = false;
 };

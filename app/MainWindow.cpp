@@ -21,9 +21,11 @@
 #include "SecretDialog.h"
 #include "SerialInfoStruct.h"
 #include "TorvaneResources.h"
+#include "UpdateWidget.h"
 #include "VersionDialog.h"
 
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +99,8 @@ MainWindow::MainWindow(QWidget *parent)
             &QStackedWidget::setCurrentIndex);
     connect(animationTitle, &AnimationTitle::SetWidgetContentChanged, animationContent,
             &AnimationContent::CurrentWidgetIndexChanged);
+    connect(animationContent->GetUpdateWidget(), &UpdateWidget::PostRunActive, this, &MainWindow::SetUpdateRunning);
+    connect(animationTitle, &AnimationTitle::PostChangeHeld, this, &MainWindow::ChangeHeldDuringUpdate);
 
     versionDialog = new VersionDialog(this);
 }
@@ -520,6 +524,8 @@ void MainWindow::SendCommand(QString name, QByteArray param, int gapMs)
 void MainWindow::SendAsNamed(const QString &name, const QByteArray &param, int gapMs)
 {
     PacedSender::Instance().Queue(this, [this, name, param] {
+        if (!PacedSender::Instance().MayEmit(name))
+            return;
         if (param.isEmpty())
             emit PostWriteByteWithStr(name, QPrivateSignal());
         else
@@ -759,6 +765,58 @@ void MainWindow::SettingClicked(bool) { dongle->ShowSerialInfoDialog(); }
 
 void MainWindow::VersionClicked(bool) { versionDialog->ShowDialog(); }
 
+// --- an update run ---------------------------------------------------------------------------------
+
+bool MainWindow::UpdateRunning() const
+{
+    const UpdateWidget *update = animationContent ? animationContent->GetUpdateWidget() : nullptr;
+    return update && update->RunActive();
+}
+
+void MainWindow::SetUpdateRunning(bool running)
+{
+    animationTitle->SetChangesHeld(running);
+    ui->menuCommand->setEnabled(!running);
+    ui->menuRecord->setEnabled(!running);
+    for (QAction *action : {ui->actioneraser, ui->actionSetting, ui->actionJumpProtocal, ui->actionJumpProtocalKVO, ui->actionJunpVelk})
+        action->setEnabled(!running);
+    if (running) {
+        SetFileActions(false, false, false);
+        return;
+    }
+    GetFileMentEnable(animationContent->GetStackedWidget()->currentIndex());
+    if (!statusBeforeRun.isNull()) {
+        ui->statusEdit->setText(statusBeforeRun);
+        statusBeforeRun = QString();
+    }
+}
+
+void MainWindow::ChangeHeldDuringUpdate()
+{
+    if (statusBeforeRun.isNull())
+        statusBeforeRun = ui->statusEdit->text();
+    ui->statusEdit->setText(tr("An update is running: the other pages open once it has ended."));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (UpdateRunning()) {
+        const QMessageBox::StandardButton answer = Seams::Question(
+            this, tr("Update running"),
+            tr("An update is running: quit anyway?\n\nThe device is left half-written and must be updated again "
+               "before the bike can be used."),
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        // As Disconnect ends it: the router drops the rest at once, and the port closes.
+        animationContent->GetUpdateWidget()->AbandonRun();
+        dongle->DisConnect();
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void MainWindow::MenuShow() { menuShown = true; }
 
 void MainWindow::MenuHide() { menuShown = false; }
@@ -779,7 +837,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     bool done = false;
     combineKey->CheckKey(static_cast<QKeyEvent *>(event), done);
-    if (done) {
+    // The hidden dialog's reads would join an update on the bus.
+    if (done && !UpdateRunning()) {
         // The dialog opens a second later, once the odometer type and CAN setting have answered.
         if (auto *page = qobject_cast<BaseContentWidgets *>(animationContent->GetStackedWidget()->currentWidget())) {
             page->SendPaced(QStringLiteral("InitialODOType"), QByteArray(), HiddenReadPauseMs);

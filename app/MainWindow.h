@@ -147,6 +147,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closing during an update asks first: the device would be left half-written.
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -180,6 +182,13 @@ private:
     void ChoosePreset(int amperes);
     // The save road after the controller's version (or its time-out): ask the adapter for its own.
     void AskAdapterVersion();
+    // An update run started or ended: page changes, the File, Command and Record menus, the
+    // eraser and the protocol jumps are held while it runs, so that nothing but the run reaches
+    // the bus and its end is shown on the update page.
+    void SetUpdateRunning(bool running);
+    // A page change asked for during an update: the status line says why nothing happens.
+    void ChangeHeldDuringUpdate();
+    bool UpdateRunning() const;
 
     RecordDialog *recordDialog = nullptr;
     JsonHandle *jsonHandle = nullptr;
@@ -214,4 +223,6 @@ private:
     // Set by the page policy's reports: the Disconnect action is offered. The File actions that
     // need a device are enabled only then.
     bool connected = false;
+    // The status line's text from before an update run said it holds page changes.
+    QString statusBeforeRun;
 };

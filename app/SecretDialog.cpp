@@ -129,6 +129,8 @@ void SecretDialog::SendCommand(QString name, QByteArray parameter, int gapMs)
     if (BravikMode)
         name += QLatin1String("-BRAVIK");
     PacedSender::Instance().Queue(this, [this, name, parameter] {
+        if (!PacedSender::Instance().MayEmit(name))
+            return;
         if (parameter.isEmpty())
             emit PostWriteWithStr(name, QPrivateSignal());
         else

@@ -8,6 +8,8 @@ AnswerWait::AnswerWait(QObject *r, std::function<void()> e)
     : QObject(r), receiver(r), expired(std::move(e)), timer(new QTimer(this))
 {
     timer->setSingleShot(true);
+    // Never sooner than the time given (a coarse timer may run out 5 % early).
+    timer->setTimerType(Qt::PreciseTimer);
     // The timer runs only for the round that started it: Stop and Start stop it first.
     connect(timer, &QTimer::timeout, this, [this] { RanOut(round); });
 }

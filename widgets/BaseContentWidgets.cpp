@@ -47,6 +47,8 @@ void BaseContentWidgets::SendCommandAsNamed(const QString &name, const QByteArra
 
 void BaseContentWidgets::EmitCommand(const QString &name, const QByteArray &param, bool reconnect)
 {
+    if (!PacedSender::Instance().MayEmit(name))
+        return;
     if (reconnect && !param.isEmpty())
         emit PostReConnectWithDongle(name, param, QPrivateSignal());
     else if (param.isEmpty())
@@ -57,8 +59,10 @@ void BaseContentWidgets::EmitCommand(const QString &name, const QByteArray &para
 
 void BaseContentWidgets::QueueReconnect()
 {
-    PacedSender::Instance().Queue(this, [this] { emit PostReConnectWithDongle(QString(), QByteArray(), QPrivateSignal()); },
-                                  PacedSender::NoGap);
+    PacedSender::Instance().Queue(this, [this] {
+        if (PacedSender::Instance().MayEmit(QStringLiteral("reconnect")))
+            emit PostReConnectWithDongle(QString(), QByteArray(), QPrivateSignal());
+    }, PacedSender::NoGap);
 }
 
 void BaseContentWidgets::WaitPaced(int ms) { PacedSender::Instance().Queue(this, {}, ms); }
@@ -86,11 +90,12 @@ bool BaseContentWidgets::HoldReply(std::function<void()> replay)
 
 bool BaseContentWidgets::RefusedOffTurn(const QString &name)
 {
-    if (PacedSender::Instance().OnTurn())
-        return false;
-    qWarning().noquote() << QStringLiteral("The command %1 was not sent: commands leave through the paced sender only.")
-                                .arg(name);
-    return true;
+    if (!PacedSender::Instance().OnTurn()) {
+        qWarning().noquote() << QStringLiteral("The command %1 was not sent: commands leave through the paced sender only.")
+                                    .arg(name);
+        return true;
+    }
+    return !PacedSender::Instance().MayEmit(name);
 }
 
 void BaseContentWidgets::GetWriteByte(QByteArray byte)

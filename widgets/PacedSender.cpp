@@ -1,5 +1,6 @@
 #include "PacedSender.h"
 
+#include "ByteHelpers.h"
 #include "Seams.h"
 
 #include <QCoreApplication>
@@ -119,8 +120,11 @@ void PacedSender::Run()
         // The owner is gone: what it asked for goes with it.
         if (!step.owner)
             continue;
-        if (step.act)
+        if (step.act) {
+            current = step.owner;
             Guarded(step.act, "step");
+            current = nullptr;
+        }
         if (step.gapMs < 0)
             continue;
         if (Seams::GapReplaced(step.gapMs))
@@ -136,6 +140,27 @@ void PacedSender::Run()
 }
 
 void PacedSender::GapOver() { Run(); }
+
+void PacedSender::ReserveBus(const QObject *owner) { busHolder = owner; }
+
+void PacedSender::ReleaseBus(const QObject *owner)
+{
+    if (busHolder == owner)
+        busHolder = nullptr;
+}
+
+bool PacedSender::MayEmit(const QString &command) const
+{
+    if (!running) {
+        WriteDebugLog(1, QStringLiteral("Not sent (not a step of the paced sender): %1").arg(command));
+        return false;
+    }
+    if (busHolder && current != busHolder) {
+        WriteDebugLog(1, QStringLiteral("Not sent (an update holds the bus): %1").arg(command));
+        return false;
+    }
+    return true;
+}
 
 void PacedSender::HandOnReplies()
 {

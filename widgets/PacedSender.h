@@ -62,6 +62,14 @@ public:
     bool HasSteps(const QObject *owner) const;
     // A step is running: a command emitted now is one the sender let out.
     bool OnTurn() const { return running; }
+    // A firmware update holds the bus: from ReserveBus until ReleaseBus, only the commands of
+    // owner's steps leave. Any other step still runs (so that nobody waits for it for ever), but
+    // the command it would send is withheld.
+    void ReserveBus(const QObject *owner);
+    void ReleaseBus(const QObject *owner);
+    // Asked by every command step at its turn, just before the command leaves: false (and a debug
+    // line) when it must not, because no step is running or the bus is held for another's run.
+    bool MayEmit(const QString &command) const;
 
     // A reply for receiver, called first thing in the slot that handles it. While the sender is
     // busy, or older replies are still kept, the reply is kept and true returned: replay runs the
@@ -95,6 +103,8 @@ private:
     QList<Reply> replies;
     QTimer *gap;
     bool running = false;     // Run is on the stack: steps queued meanwhile are taken by it
+    const QObject *current = nullptr;  // the owner of the step running
+    QPointer<const QObject> busHolder; // the owner whose run holds the bus
     bool replayTurn = false;  // the next Hold is the reply being handed on: it passes
     bool handOnPosted = false;
     int handOnLevel = -1;     // the event-loop level of the innermost HandOnReplies on the stack

@@ -32,6 +32,8 @@ void InnerServiceBase::SetStateTimer(bool start, int interval)
 void InnerServiceBase::QueueCommand(QObject *job, const QString &command, const QByteArray &param, int gapMs)
 {
     PacedSender::Instance().Queue(job, [this, command, param] {
+        if (!PacedSender::Instance().MayEmit(command))
+            return;
         if (param.isEmpty())
             emit PostWriteWithStr(command, QPrivateSignal());
         else

@@ -372,8 +372,18 @@ void UpdateWidget::StartClicked(bool)
     UpdateRunNumber = ++lastRun;
     SetControlsLocked(true);
     step = Step::Probe;
+    emit PostRunActive(true);
+    // What was handed over before Start goes out first; from the probe on, the bus is the run's
+    // until it ends: no other page's command joins the flash.
+    AfterPaced([this] { PacedSender::Instance().ReserveBus(this); });
     SendCommandAsNamed(QStringLiteral("Initial10FByte"));
     probeTimer->StartWhenSent(runTimes.probe);
+}
+
+void UpdateWidget::AbandonRun()
+{
+    if (RunActive())
+        EndRun();
 }
 
 void UpdateWidget::Check10FTimeout()
@@ -852,6 +862,7 @@ void UpdateWidget::EndRun()
     g1g2Timer->Stop();
     if (probeTimer)
         probeTimer->Stop();
+    const bool wasActive = RunActive();
     step = Step::Idle;
     UpdatePageReplyPending = false;
     SetControlsLocked(false);
@@ -861,6 +872,9 @@ void UpdateWidget::EndRun()
     // it is about to send, the rest when the router gets to the signal.
     UpdateRunNumber = 0;
     emit PostEndTransfer();
+    PacedSender::Instance().ReleaseBus(this);
+    if (wasActive)
+        emit PostRunActive(false);
 }
 
 void UpdateWidget::FailRun(const QString &title, const QString &text)

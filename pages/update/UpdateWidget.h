@@ -63,6 +63,8 @@ public:
     // What the page holds (for tests and the run).
     QByteArray LoadedImage() const { return loadedImage; }
     bool RunActive() const { return step != Step::Idle; }
+    // Ends a run under way without a word (the window is closing): the router drops the rest of it.
+    void AbandonRun();
     // How long the steps wait (tests shorten them).
     void SetRunTimes(const UpdateTables::RunTimes &times) { runTimes = times; }
 
@@ -71,6 +73,9 @@ signals:
     void PostUpdateVelkByte(QByteArray firmwaresize, QByteArray byte);
     // The run has ended: the router drops whatever it still holds of it.
     void PostEndTransfer();
+    // A run has started (true) or ended (false): the window holds page changes and the commands
+    // of its menus meanwhile.
+    void PostRunActive(bool active);
 
 public slots:
     void GetResoveByte(QByteArray byte) override;

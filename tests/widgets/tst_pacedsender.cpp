@@ -299,6 +299,34 @@ private slots:
         QCOMPARE(page.handled.last(), QStringLiteral("now"));
     }
 
+    // While a run holds the bus, only its own steps may send; everyone else's steps still run, but
+    // their commands are withheld. Outside a step nothing may send.
+    void runHoldsTheBus()
+    {
+        Seams::SetPauseFunction([](int) {});
+        QObject run, other;
+        QStringList sent;
+        const auto step = [&](const QString &name) {
+            return [&sent, name] {
+                if (paced().MayEmit(name))
+                    sent << name;
+            };
+        };
+        QStringList ran;
+        paced().Queue(&other, step("before"), 10);
+        paced().ReserveBus(&run);
+        paced().Queue(&other, step("other"), 10);
+        paced().Queue(&other, [&] { ran << "other's step"; }, 10);
+        paced().Queue(&run, step("run"), 10);
+        paced().ReleaseBus(&other); // not the holder: changes nothing
+        paced().Queue(&other, step("still other"), 10);
+        paced().ReleaseBus(&run);
+        paced().Queue(&other, step("after"), 10);
+        QCOMPARE(sent, (QStringList{"before", "run", "after"}));
+        QCOMPARE(ran, QStringList{"other's step"});
+        QVERIFY(!paced().MayEmit("outside"));
+    }
+
     // A wait counts from when its question has left the sender, not from when it was asked for:
     // behind a long sequence it still gets its whole time.
     void waitCountsFromItsQuestion()

@@ -10,8 +10,12 @@
 #include "PacedCommands.h"
 #include "RawTarget.h"
 #include "TransferFaults.h"
+#include "InnerServiceNormal.h"
+#include "ServiceWidget.h"
 #include "UpdateSimSupport.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QtTest>
 
 using sim::Generation;
@@ -239,6 +243,96 @@ private slots:
         QCOMPARE(DataFrames(b, k), frames);
         QCOMPARE(target->Finishes(), 0);
         QVERIFY(b.boxes.boxes.size() <= 1);
+    }
+
+    // Closing the window in the middle of a transfer asks first, naming what is at stake. Cancel
+    // keeps the window and the run, which goes on to its success; quitting ends the run as
+    // Disconnect does, and the target, asking on, gets nothing more.
+    void closeDuringRun_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("quit anyway") << true;
+    }
+    void closeDuringRun()
+    {
+        QFETCH(bool, quit);
+        const Kind k = other(Generation::New, quit ? 256 * 1024 : 16 * 1024);
+        Bench b;
+        auto target = Prepare(b, k);
+        QVERIFY(target);
+        target->SetExpectedImage(k.image);
+        b.Start();
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 20000));
+        b.boxes.Answer(quit ? QMessageBox::Yes : QMessageBox::Cancel);
+        QCOMPARE(b.w->close(), quit);
+        QCOMPARE(b.boxes.Titles(), QStringList{"Update running"});
+        QVERIFY2(b.boxes.boxes.at(0).text.startsWith("An update is running: quit anyway?")
+                     && b.boxes.boxes.at(0).text.contains("half-written"),
+                 qPrintable(b.boxes.boxes.at(0).text));
+        if (!quit) {
+            QVERIFY(b.w->isVisible());
+            QVERIFY(b.WaitEnd(60000));
+            QCOMPARE(b.boxes.Texts().mid(1), QStringList{updatesim::SuccessBox});
+            QVERIFY(target->Passed());
+            return;
+        }
+        QVERIFY(!b.w->isVisible());
+        QVERIFY(!b.page->RunActive());
+        QCOMPARE(b.boxes.boxes.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.Disconnected(), 8000);
+        const int frames = DataFrames(b, k);
+        AskForMore(b, k);
+        AskForMore(b, k);
+        QVERIFY(!QTest::qWaitFor([&] { return DataFrames(b, k) > frames; }, 2000));
+        QCOMPARE(target->Finishes(), 0);
+    }
+
+    // A page change asked for during a run waits for its end, with a word in the status line:
+    // the service page, whose live values were ticked before, sends nothing, so that only the
+    // run's own frames reach the bike, and the end of the run is told on the update page.
+    // Afterwards the page changes as asked.
+    void pageChangeWaitsForTheRun()
+    {
+        const Kind k = other(Generation::New, 16 * 1024);
+        Bench b;
+        QVERIFY(b.Build(k.generation) && b.Connect());
+        auto *service = b.ShowPage<ServiceWidget>();
+        QVERIFY(service);
+        service->NormalPage()->findChild<QCheckBox *>("changeAllCheck")->click();
+        QVERIFY(b.ShowPage<UpdateWidget>());
+        b.Choose(k.radio);
+        auto target = std::make_shared<sim::RawTarget>(k.generation, UpdateTargetKind.load(), 10);
+        target->SetExpectedImage(k.image);
+        b.f->sim().AddTransferTarget(target);
+        QVERIFY(b.Load(k.file, k.image));
+        QVERIFY(b.Settle());
+        QWidget *shownAtBox = nullptr;
+        Seams::SetMessageBoxRunner([&](QMessageBox &) -> QAbstractButton * {
+            shownAtBox = b.Stack()->currentWidget();
+            return nullptr;
+        });
+        b.Start();
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 20000));
+        const int clicked = b.f->BusCommands().size();
+        const QString statusBefore = b.w->findChild<QLineEdit *>("statusEdit")->text();
+        QWidget *shown = b.ShowPage(b.Stack()->indexOf(service));
+        QCOMPARE(shown, b.page);
+        QCOMPARE(b.w->findChild<QLineEdit *>("statusEdit")->text(),
+                 QString("An update is running: the other pages open once it has ended."));
+        QVERIFY(b.WaitEnd(60000));
+        QVERIFY(target->Passed());
+        QCOMPARE(shownAtBox, b.page);
+        QCOMPARE(b.w->findChild<QLineEdit *>("statusEdit")->text(), statusBefore);
+        // From the click to the run's end the bike got the transfer's frames and, last, its finish.
+        const QList<sim::WireFrame> during = b.f->BusCommands().mid(clicked);
+        QStringList others;
+        for (int i = 0; i < during.size() - 1; ++i)
+            if (!k.isData(during.at(i)))
+                others << QString::number(during.at(i).id, 16);
+        QVERIFY2(others.isEmpty(), qPrintable(others.join(' ')));
+        QCOMPARE(target->Finishes(), 1); // the last frame
+        QCOMPARE(b.ShowPage(b.Stack()->indexOf(service)), service);
     }
 
     // With the second controller chosen the page refuses to start and nothing goes out: the
