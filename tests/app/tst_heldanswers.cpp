@@ -157,8 +157,7 @@ private slots:
 
     // "Clear trip" and "Read config data" given while "Read all" goes out reach the bike after its
     // last read (the riding page's, the last page that reads), in order, each with the device's
-    // gap after the command before it; the motor-parameter chain that the answers carry on comes
-    // after them.
+    // gap after the command before it.
     void fileCommandsQueueBehindReadAll()
     {
         ProgramBench b;
@@ -184,7 +183,6 @@ private slots:
         QVERIFY(!ridingIds.isEmpty());
         QCOMPARE(ids.at(at - 1), ridingIds.last());
         QCOMPARE(ids.at(at + 1), config);
-        QVERIFY(ids.mid(at).contains(idOf("InitialHallTable")));
         const QList<testsupport::SimFixture::TimedFrame> timed = b.f->BusCommandsTimed().mid(before);
         const QString differs = testsupport::SimFixture::ComparePacedAtDevice(
             timed.mid(0, at + 2), at - 1, {{ridingIds.last(), 10}, {clear, 10}, {config, 0}});

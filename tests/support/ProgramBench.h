@@ -9,6 +9,7 @@
 #include "AnimationTitle.h"
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
+#include "Catalogue.h"
 #include "DialogScripts.h"
 #include "Dongle.h"
 #include "InstallationFile.h"
@@ -126,8 +127,19 @@ public:
         if (!QTest::qWaitFor([&] { return routed; }, 15000))
             return false;
         const int before = f->sim().Frames(sim::CaptureKind::Received).size();
-        QMetaObject::invokeMethod(Protocal(), "WriteByteWithStr", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("InitialMCWakeup")));
-        return QTest::qWaitFor([&] { return f->sim().Frames(sim::CaptureKind::Received).size() > before; }, 15000);
+        const QString markerCommand = QStringLiteral("InitialMCWakeup");
+        QMetaObject::invokeMethod(Protocal(), "WriteByteWithStr", Qt::QueuedConnection, Q_ARG(QString, markerCommand));
+        // The marker itself, not just any frame: one written before it may still be on its way.
+        const quint32 markerId = quint32(Catalogue::At(Catalogue::Find(markerCommand)).id);
+        return QTest::qWaitFor(
+            [&] {
+                const QList<QByteArray> received = f->sim().Frames(sim::CaptureKind::Received);
+                for (int i = before; i < received.size(); ++i)
+                    if (sim::Decode(f->sim().generation(), received.at(i)).id == markerId)
+                        return true;
+                return false;
+            },
+            15000);
     }
     // Settle, and then the answers the paced sender kept meanwhile have been handed on.
     bool SettleAll()
