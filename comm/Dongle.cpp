@@ -4,6 +4,7 @@
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
 #include "DongleHost.h"
+#include "Globals.h"
 #include "ManageProtocal.h"
 #include "ManageScanningCOM.h"
 #include "Permission.h"
@@ -220,7 +221,7 @@ void Dongle::Initial()
         connect(this, &Dongle::PostStartScanning, search, &SearchCOM::StartSearchCOM);
         search->SetSearchState(false);
         connect(search, &SearchCOM::PostAvailableComList, dialog, &SerialInfoDialog::GetAvailableComNameList);
-        connect(scanner, &ManageScanningCOM::PostError, this, &Dongle::GetConnectError);
+        connect(scanner, &ManageScanningCOM::PostError, this, &Dongle::GetPortMissing);
     }
     emit PostStartScanning();
 }
@@ -380,6 +381,12 @@ void Dongle::DisConnect()
 void Dongle::GetConnectSuccess() { emit PostConnectSuccess(); }
 
 void Dongle::GetConnectError() { emit PostConnectError(); }
+
+void Dongle::GetPortMissing()
+{
+    emit PostPortMissing(CurrentPortName());
+    GetConnectError();
+}
 
 QString Dongle::GetPermissionName() const
 {

@@ -80,11 +80,16 @@ signals:
     void PostProtocalReady();
     void PostConnectSuccess();
     void PostConnectError();
+    // The port scanner no longer sees the chosen port. Emitted just before the PostConnectError
+    // that follows, so that a receiver still finds the state the loss interrupts.
+    void PostPortMissing(QString port);
     // The seven polling-unit signals are BaseDongle's.
 
 public slots:
     void GetConnectSuccess();
     void GetConnectError();
+    // The scanner's error: PostPortMissing, then as GetConnectError.
+    void GetPortMissing();
 
 private:
     struct Ends;
