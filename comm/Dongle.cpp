@@ -375,6 +375,8 @@ void Dongle::DisConnect()
 {
     if (!protocal)
         return;
+    // A Connect still waiting for the object's Initial would open the port after this.
+    pendingConnect.reset();
     emit protocal->PostDisConnect();
 }
 

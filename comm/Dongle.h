@@ -51,6 +51,7 @@ public:
     // Opens the port through the current protocol object; asked for before its Initial has run,
     // the Connect waits for it.
     void Connect(bool check);
+    // Closes the port; a Connect still waiting for the object's Initial is dropped.
     void DisConnect();
 
     // The current protocol object has run its Initial and is wired.

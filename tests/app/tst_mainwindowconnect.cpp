@@ -173,6 +173,23 @@ private slots:
         QVERIFY(action(w, "actionDisconnect")->isEnabled());
     }
 
+    // Disconnect while Connect still waits for the new protocol object's Initial: the port is never
+    // opened and the adapter sees nothing.
+    void disconnectBeforeTheObjectIsReady()
+    {
+        Bench b(Generation::Old);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+        QSignalSpy ready(w.GetDongle(), &Dongle::PostProtocalReady);
+        action(w, "actionConnect")->trigger();
+        w.DisconnectionClicked(false);
+        QVERIFY(ready.wait(Dongle::InitialWaitMs + 5000));
+        QVERIFY(never([&] { return action(w, "actionDisconnect")->isEnabled(); }, 2000));
+        QCOMPARE(b.f.sim().Count(CaptureKind::Received), 0);
+        QVERIFY(!w.IsConnected());
+    }
+
     // 5000 ms without a frame turns the icon to "silent"; the next frame turns it back.
     void answerWatch()
     {
