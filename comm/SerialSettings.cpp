@@ -88,9 +88,9 @@ QString PortNotOpenedText(const QString &port, const QString &reason)
 
 QString AdapterSilentText(const QString &port, int seconds)
 {
-    return QStringLiteral("No answer from the adapter on port %1 within %2 seconds of Connect, so the connection is "
-                          "closed. Check that the bike is switched on and the adapter is joined to it, and that %1 is "
-                          "the adapter's port (Setting), then Connect again.")
+    return QStringLiteral("No answer from the adapter on port %1: nothing came back within %2 seconds, so the "
+                          "connection is closed. Check that the bike is switched on and the adapter is joined to it, "
+                          "and that %1 is the adapter's port (Setting), then Connect again.")
         .arg(port)
         .arg(seconds);
 }

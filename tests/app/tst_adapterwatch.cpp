@@ -134,8 +134,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(b.boxes.Titles(), QStringList{"Error"}, 1000 + 2 * MainWindow::ConnectAnswerMs + 8000);
         QCOMPARE(b.boxes.Texts().value(0),
                  "No answer from the adapter on port " + b.f.portName()
-                     + " within 3 seconds of Connect, so the connection is closed. Check that the bike is switched on "
-                       "and the adapter is joined to it, and that "
+                     + ": nothing came back within 3 seconds, so the connection is closed. Check that the bike is "
+                       "switched on and the adapter is joined to it, and that "
                      + b.f.portName() + " is the adapter's port (Setting), then Connect again.");
         // It was asked in both generations before giving up.
         QCOMPARE(b.w->GetDongle()->GetProtocalName(), QStringLiteral("New Dongle"));
