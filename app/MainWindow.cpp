@@ -14,12 +14,14 @@
 #include "InstallSettings.h"
 #include "JsonHandle.h"
 #include "OptionsFile.h"
+#include "PortLister.h"
 #include "Protocal20.h"
 #include "RecordDialog.h"
 #include "ReplyRecord.h"
 #include "Seams.h"
 #include "SecretDialog.h"
 #include "SerialInfoStruct.h"
+#include "SerialSettings.h"
 #include "TorvaneResources.h"
 #include "UpdateWidget.h"
 #include "VersionDialog.h"
@@ -90,6 +92,7 @@ MainWindow::MainWindow(QWidget *parent)
     Init();
 
     dongle = new Dongle(this);
+    connect(dongle, &Dongle::PostPortMissing, this, &MainWindow::GetPortMissing);
     connect(dongle, &Dongle::PostProtocalReady, this, [] { PacedSender::Instance().SetPaused(false); });
     dongle->Initial();
     dongle->SetPermission(PermissionLevel, this);
@@ -128,6 +131,9 @@ void MainWindow::Init()
     answerWatchTimer = new QTimer(this);
     connect(answerWatchTimer, &QTimer::timeout, this, &MainWindow::CheckConnectTimeout);
     answerWatchTimer->start(AnswerWatchMs);
+    connectWatch = new QTimer(this);
+    connectWatch->setSingleShot(true);
+    connect(connectWatch, &QTimer::timeout, this, &MainWindow::CheckConnectAnswer);
     odoTypeTimer = new AnswerWait(this, [this] { ODOTypeTimeout(); });
     fwTimer = new AnswerWait(this, [this] { CheckFWTimout(); });
     dongleFwTimer = new AnswerWait(this, [this] { CheckDongleFWTimeout(); });
@@ -238,6 +244,8 @@ void MainWindow::ConnectionClicked(bool)
     PacedSender::Instance().SetPaused(true);
     dongle->ConnectProtocal(1, this);
     dongle->Connect(true);
+    connectWatch->start(ConnectAnswerMs);
+    switchWanted = true;
     animationContent->ResetToFirst();
     emit dongle->PostRemoveAllByteUnit();
     animationContent->SetDongle(dongle);
@@ -245,14 +253,21 @@ void MainWindow::ConnectionClicked(bool)
 
 void MainWindow::GetChangeToProtocal()
 {
+    if (!switchWanted)
+        return;
     PacedSender::Instance().SetPaused(true);
     dongle->ConnectProtocal(0, this);
     dongle->Connect(false);
+    connectWatch->start(ConnectAnswerMs);
     emit dongle->PostRemoveAllByteUnit();
     animationContent->SetDongle(dongle);
 }
 
-void MainWindow::DisconnectionClicked(bool) { dongle->DisConnect(); }
+void MainWindow::DisconnectionClicked(bool)
+{
+    switchWanted = false;
+    dongle->DisConnect();
+}
 
 void MainWindow::GetConnectStatus(bool connect, bool disconnect, bool showContent)
 {
@@ -262,6 +277,7 @@ void MainWindow::GetConnectStatus(bool connect, bool disconnect, bool showConten
     if (!disconnect) {
         PacedSender::Instance().CancelAll();
         PacedSender::Instance().SetPaused(false);
+        connectWatch->stop();
     }
     if (connect) {
         if (PermissionLevel == 0 || PermissionLevel == 1)
@@ -293,8 +309,33 @@ void MainWindow::GetConnectStatus(bool connect, bool disconnect, bool showConten
 
 void MainWindow::GetToConnectStatus()
 {
+    connectWatch->stop();
     answerWatchTimer->start(AnswerWatchMs);
     SetStateIcon(AnsweringIcon);
+}
+
+void MainWindow::CheckConnectAnswer()
+{
+    // An open port with nothing answering behind it is no connection: the pages go, Connect
+    // comes back, and the user learns which port to look at.
+    switchWanted = false;
+    dongle->DisConnect();
+    Seams::Warning(this, QStringLiteral("Error"), AdapterSilentText(CurrentPortName(), ConnectAnswerMs / 1000));
+}
+
+void MainWindow::GetPortMissing(QString port)
+{
+    // Reported every second while the port is missing; only the first report ends a connection.
+    if (!connected)
+        return;
+    connectWatch->stop();
+    switchWanted = false;
+    dongle->DisConnect();
+    // An update run tells of the loss itself, with what it means for the device.
+    if (UpdateRunning())
+        return;
+    const SystemPortLister lister;
+    Seams::Warning(this, QStringLiteral("Error"), PortMissingText(port, WhyPortMissing(port, lister)));
 }
 
 void MainWindow::CheckConnectTimeout() { SetStateIcon(SilentIcon); }

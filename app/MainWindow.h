@@ -40,6 +40,9 @@ class MainWindow : public QMainWindow, public ConfigHandOver, public DongleHost
 public:
     // The answer watch: this long without any frame from the adapter marks it silent.
     static constexpr int AnswerWatchMs = 5000;
+    // Connect's watch: this long without any frame from the adapter after Connect (after the switch
+    // to the new adapter, counted again) ends the connection and names the port to check.
+    static constexpr int ConnectAnswerMs = 3000;
     // Height of the status line above the navigation bar.
     static constexpr int StatusLineHeight = 24;
     // The save road's waits: for the controller's firmware version (then saved as "Unknow") and for
@@ -105,6 +108,11 @@ public slots:
     void GetSettingsNotSaved(QString text);
     // A connect could not open the port: the text (port and reason) is shown in an "Error" box.
     void GetPortNotOpened(QString text);
+    // The port scanner misses the connected port: the connection ends, and, unless an update run
+    // tells of it itself, an "Error" box says why (gone, not listed, hidden by the filter).
+    void GetPortMissing(QString port);
+    // Connect's watch ran out: the adapter never answered.
+    void CheckConnectAnswer();
     void JumpToProtocalClicked(bool isClicked);
     void JumpToProtocalKVOClicked(bool isClicked);
     void GetFileMentEnable(int i);
@@ -201,6 +209,10 @@ private:
     SecretDialog *secretDialog = nullptr;
     ConfigDataDialog *configDataDialog = nullptr;
     QTimer *answerWatchTimer = nullptr;
+    QTimer *connectWatch = nullptr;   // ConnectAnswerMs, single shot; any frame stops it
+    // A Connect may still switch to the new adapter. Once the connection is ended (Disconnect, no
+    // answer, the port missing), a probe time-out already on its way must not reopen the port.
+    bool switchWanted = false;
     QString stateIconPath;
     QString lastStateIconPath;
     // The hidden dialog opens once the odometer type and CAN setting have had their second to

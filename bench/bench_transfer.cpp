@@ -4,6 +4,7 @@
 //      (the program's own cost: port, deframer, router, writes);
 //   2. every answer delayed as a 500 kbit/s CAN bus behind a 115200-baud serial link would delay it:
 //      the measured time against that acknowledgement-driven limit.
+// Both count the signals the main window's answer watch would take during the transfer.
 // The second run is repeated (--repeats, default 3) in turns with a bare loop that drives the same
 // exchanges without the program, whose time is the floor that the simulator and the machine allow.
 // Figures only; nothing is asserted. Options: --kib N and --delayed-kib N set the image sizes of the
@@ -98,6 +99,7 @@ struct Result {
     bool passed = false;
     int records = 0;
     int progress = 0;
+    int watchSignals = 0;   // the router's signs to the window's answer watch
 };
 
 // The floor under any of it on this machine: one side of a bare exchange over a pseudo-terminal
@@ -207,6 +209,8 @@ Result transfer(const QString &folder, int bytes, int delayMs)
     // every answer's record, and the progress steps.
     QObject::connect(router, &BaseDispatch::PostToUpdateWidget, &loop, [&r](QByteArray) { ++r.records; });
     QObject::connect(router, &BaseDispatch::PostUpdateDataByteToView, &loop, [&r](bool) { ++r.progress; });
+    // And what the main window's answer watch takes.
+    QObject::connect(router, &BaseDispatch::PostToConnectStatus, &loop, [&r] { ++r.watchSignals; });
     QObject::connect(router, &BaseDispatch::PostUpdateFinishState, &loop, [&](QByteArray state) {
         r.seconds = double(clock.nsecsElapsed()) / 1e9;
         r.workerUs = workerCpuUs(protocal) - workerStart;
@@ -320,7 +324,8 @@ int main(int argc, char *argv[])
     std::printf("  %.0f frames/s, %.1f us per frame\n", fast.frames / fast.seconds, fast.seconds * 1e6 / fast.frames);
     std::printf("  worker thread CPU %.2f us per frame (whole process, simulator included: %.2f us)\n",
                 fast.workerUs / fast.frames, fast.processUs / fast.frames);
-    std::printf("  page records %d, progress steps %d\n", fast.records, fast.progress);
+    std::printf("  page records %d, progress steps %d, answer-watch signals %d\n", fast.records, fast.progress,
+                fast.watchSignals);
     std::printf("  for comparison, one side of a bare pty exchange: %.2f us CPU\n", ptyExchangeFloorUs(20000));
 
     if (delayedKib == 0)
@@ -340,9 +345,10 @@ int main(int argc, char *argv[])
         programRatios.push_back(slow.seconds / limit);
         bareRatios.push_back(bare.seconds / limit);
         workerUs.push_back(slow.workerUs / qMax(1, slow.frames));
-        std::printf("  run %d: program %s, %.3f s, ratio %.3f, worker CPU %.2f us per frame; bare loop %s, %.3f s, ratio %.3f\n",
+        std::printf("  run %d: program %s, %.3f s, ratio %.3f, worker CPU %.2f us per frame, answer-watch signals %d; "
+                    "bare loop %s, %.3f s, ratio %.3f\n",
                     i + 1, slow.passed ? "verified" : "FAILED", slow.seconds, slow.seconds / limit, workerUs.back(),
-                    bare.passed ? "verified" : "FAILED", bare.seconds, bare.seconds / limit);
+                    slow.watchSignals, bare.passed ? "verified" : "FAILED", bare.seconds, bare.seconds / limit);
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());

@@ -35,6 +35,14 @@ bool BaseDispatch::CheckIdByte(quint8 byte, quint8 normal, quint8 shifted)
     return second ? byte == shifted : byte == normal;
 }
 
+void BaseDispatch::SignAnswer()
+{
+    if (!frames.isEmpty() && lastAnswerSign.isValid() && lastAnswerSign.elapsed() < QueuedAnswerSignMs)
+        return;
+    lastAnswerSign.start();
+    emit PostToConnectStatus();
+}
+
 void BaseDispatch::GetVelkUpdate(QByteArray, QByteArray) {}
 
 void BaseDispatch::HandleFinishUpdate(QByteArray, QByteArray) {}

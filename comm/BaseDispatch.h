@@ -6,6 +6,7 @@
 #include "RoutingTable.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -71,6 +72,11 @@ public:
     // The erase answer (the target's first re-send) reports a failed erase with 1 in data byte 1.
     static bool EraseFailed(const QByteArray &data) { return data.size() > 1 && quint8(data.at(1)) == 1; }
 
+    // While a transfer or display update has frames queued, its answers (a hundred a second and
+    // more) tell the window's answer watch at most once per this long: the 5000 ms watch sees the
+    // adapter answer, and the transfer pays for one signal a second instead of one per frame.
+    static constexpr int QueuedAnswerSignMs = 1000;
+
     // Caps the time limit of every step at ms (0: each step's own limit) and restarts the clock of
     // a step that is waiting, so that a stalled transfer can be ended without waiting it out.
     Q_INVOKABLE void LimitStepTime(int ms);
@@ -102,6 +108,10 @@ public slots:
     void EndTransfer();
 
 protected:
+    // A frame came in: PostToConnectStatus for every frame while nothing is queued, at most once
+    // per QueuedAnswerSignMs while something is.
+    void SignAnswer();
+
     // Hooks of the transfer and display-update sequencing, called by GetResolve at the points where
     // the frame belongs to a transfer; the routing around them is complete without them.
     virtual void HandleFinishUpdate(QByteArray idBytes, QByteArray dataBytes);
@@ -169,6 +179,7 @@ protected:
     RawStep rawStep = RawStep::Erase;
 
 private:
+    QElapsedTimer lastAnswerSign;
     QTimer *stepClock;
     int stepLimitMs = 0;   // the waiting step's own limit
     int stepCapMs = 0;     // LimitStepTime

@@ -252,8 +252,7 @@ void Dispatch20::GetResolve(QByteArray f)
 {
     if (f.size() != Frames::Length20)
         return;
-    if (frames.isEmpty())
-        emit PostToConnectStatus();
+    SignAnswer();
     if (DebugLogWanted(2))
         WriteDebugLog(2, FrameTraceLine(QStringLiteral("Recv: "), f));
     if (displayMode) {

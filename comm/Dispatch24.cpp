@@ -66,8 +66,7 @@ void Dispatch24::GetResolve(QByteArray f)
 {
     if (f.size() != Frames::Length24)
         return;
-    if (frames.isEmpty())
-        emit PostToConnectStatus();
+    SignAnswer();
 
     commandBytes = f.mid(1, 1);
     idBytes = f.mid(4, 4);

@@ -4,6 +4,7 @@
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
 #include "DongleHost.h"
+#include "Globals.h"
 #include "ManageProtocal.h"
 #include "ManageScanningCOM.h"
 #include "Permission.h"
@@ -220,7 +221,7 @@ void Dongle::Initial()
         connect(this, &Dongle::PostStartScanning, search, &SearchCOM::StartSearchCOM);
         search->SetSearchState(false);
         connect(search, &SearchCOM::PostAvailableComList, dialog, &SerialInfoDialog::GetAvailableComNameList);
-        connect(scanner, &ManageScanningCOM::PostError, this, &Dongle::GetConnectError);
+        connect(scanner, &ManageScanningCOM::PostError, this, &Dongle::GetPortMissing);
     }
     emit PostStartScanning();
 }
@@ -374,12 +375,20 @@ void Dongle::DisConnect()
 {
     if (!protocal)
         return;
+    // A Connect still waiting for the object's Initial would open the port after this.
+    pendingConnect.reset();
     emit protocal->PostDisConnect();
 }
 
 void Dongle::GetConnectSuccess() { emit PostConnectSuccess(); }
 
 void Dongle::GetConnectError() { emit PostConnectError(); }
+
+void Dongle::GetPortMissing()
+{
+    emit PostPortMissing(CurrentPortName());
+    GetConnectError();
+}
 
 QString Dongle::GetPermissionName() const
 {

@@ -51,6 +51,7 @@ public:
     // Opens the port through the current protocol object; asked for before its Initial has run,
     // the Connect waits for it.
     void Connect(bool check);
+    // Closes the port; a Connect still waiting for the object's Initial is dropped.
     void DisConnect();
 
     // The current protocol object has run its Initial and is wired.
@@ -80,11 +81,16 @@ signals:
     void PostProtocalReady();
     void PostConnectSuccess();
     void PostConnectError();
+    // The port scanner no longer sees the chosen port. Emitted just before the PostConnectError
+    // that follows, so that a receiver still finds the state the loss interrupts.
+    void PostPortMissing(QString port);
     // The seven polling-unit signals are BaseDongle's.
 
 public slots:
     void GetConnectSuccess();
     void GetConnectError();
+    // The scanner's error: PostPortMissing, then as GetConnectError.
+    void GetPortMissing();
 
 private:
     struct Ends;

@@ -1,5 +1,6 @@
 #include "PortLister.h"
 
+#include "Globals.h"
 #include "InstallSettings.h"
 
 #include <QDir>
@@ -96,4 +97,52 @@ QList<PortEntry> SystemPortLister::AvailablePorts() const
             ports.append({extra.name, extra.name, extra.serialNumber});
     }
     return ports;
+}
+
+namespace {
+// Whether the system still has the port's device (a link is followed to its end).
+bool portDeviceExists(const QString &port)
+{
+#ifdef Q_OS_UNIX
+    return QFileInfo::exists(port.startsWith(QLatin1Char('/')) ? port : QStringLiteral("/dev/") + port);
+#else
+    Q_UNUSED(port)
+    return false;
+#endif
+}
+} // namespace
+
+PortAbsence WhyPortMissing(const QString &port, const PortLister &lister)
+{
+    bool listed = false;
+    for (const PortEntry &p : lister.AvailablePorts())
+        listed = listed || p.Matches(port);
+    // Listed, the scanner skipped it: only the filter does that. Listed again without the filter,
+    // it was away for a moment and the connection went with it.
+    if (listed)
+        return AdapterPortFilter ? PortAbsence::Filtered : PortAbsence::Gone;
+    return portDeviceExists(port) ? PortAbsence::NotListed : PortAbsence::Gone;
+}
+
+QString PortMissingText(const QString &port, PortAbsence why)
+{
+    switch (why) {
+    case PortAbsence::NotListed:
+        return QStringLiteral("The port %1 is not among the serial ports the system lists, so the connection to it "
+                              "cannot be watched and is closed. If %1 is the adapter's port (a pseudo-terminal or a "
+                              "link, for instance), name it under [ports] extra in the installation file %2, start "
+                              "the program again and Connect.")
+            .arg(port, InstallSettings::Instance().Path().isEmpty() ? QStringLiteral("torvane.ini")
+                                                                    : QDir::toNativeSeparators(InstallSettings::Instance().Path()));
+    case PortAbsence::Filtered:
+        return QStringLiteral("The port %1 is hidden by the \"QUVE\" filter under Setting (its USB serial number is not "
+                              "the adapter's), so the connection to it is closed. Choose the adapter's port, or clear "
+                              "the filter, then Connect.")
+            .arg(port);
+    case PortAbsence::Gone:
+        break;
+    }
+    return QStringLiteral("The adapter on port %1 is gone (unplugged, or its port was removed), so the connection is "
+                          "closed. Plug the adapter in again, then Connect.")
+        .arg(port);
 }

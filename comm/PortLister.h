@@ -67,3 +67,11 @@ private:
     mutable qint64 lastChangeMs = 0;
     mutable qint64 lastListingMs = 0;
 };
+
+// Why the scanner does not see a chosen port: the port is gone from the system (unplugged), it is
+// there but no serial port the lister shows (a pseudo-terminal or link not named under
+// [ports] extra), or the adapter-only filter hides it.
+enum class PortAbsence { Gone, NotListed, Filtered };
+PortAbsence WhyPortMissing(const QString &port, const PortLister &lister);
+// What the user is told when a connection ends because the scanner misses its port.
+QString PortMissingText(const QString &port, PortAbsence why);

@@ -86,6 +86,15 @@ QString PortNotOpenedText(const QString &port, const QString &reason)
     return QStringLiteral("The port %1 could not be opened: %2.").arg(port, reason);
 }
 
+QString AdapterSilentText(const QString &port, int seconds)
+{
+    return QStringLiteral("No answer from the adapter on port %1: nothing came back within %2 seconds, so the "
+                          "connection is closed. Check that the bike is switched on and the adapter is joined to it, "
+                          "and that %1 is the adapter's port (Setting), then Connect again.")
+        .arg(port)
+        .arg(seconds);
+}
+
 SerialInfoStruct CopyCurrentSerialSetting()
 {
     return CurrentSerialSetting();

@@ -28,6 +28,10 @@ QString SerialSettingNotSavedText(const QString &reason);
 // What the user is told when Connect cannot open the port: which port, and the system's reason.
 QString PortNotOpenedText(const QString &port, const QString &reason);
 
+// What the user is told when the port opened but nothing answered within the given seconds (of each
+// adapter generation's attempt).
+QString AdapterSilentText(const QString &port, int seconds);
+
 // A copy of the current settings (a snapshot under the connection lock).
 SerialInfoStruct CopyCurrentSerialSetting();
 

@@ -173,6 +173,23 @@ private slots:
         QVERIFY(action(w, "actionDisconnect")->isEnabled());
     }
 
+    // Disconnect while Connect still waits for the new protocol object's Initial: the port is never
+    // opened and the adapter sees nothing.
+    void disconnectBeforeTheObjectIsReady()
+    {
+        Bench b(Generation::Old);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+        QSignalSpy ready(w.GetDongle(), &Dongle::PostProtocalReady);
+        action(w, "actionConnect")->trigger();
+        w.DisconnectionClicked(false);
+        QVERIFY(ready.wait(Dongle::InitialWaitMs + 5000));
+        QVERIFY(never([&] { return action(w, "actionDisconnect")->isEnabled(); }, 2000));
+        QCOMPARE(b.f.sim().Count(CaptureKind::Received), 0);
+        QVERIFY(!w.IsConnected());
+    }
+
     // 5000 ms without a frame turns the icon to "silent"; the next frame turns it back.
     void answerWatch()
     {
@@ -197,7 +214,8 @@ private slots:
         QVERIFY(shelltest::IconIs(version, QStringLiteral(":/Image/LOGO4")));
     }
 
-    // Pulling the adapter out: the scanner misses the port and the window shows the loss.
+    // Pulling the adapter out: the scanner misses the port and the window shows the loss and says
+    // so, once.
     void unplug()
     {
         Bench b(Generation::New);
@@ -214,18 +232,22 @@ private slots:
         QVERIFY(!action(w, "actionDisconnect")->isEnabled());
         QVERIFY(!w.IsConnected());
         QVERIFY(!w.GetAnimationContent()->GetStackedWidget()->isEnabled());
-        // It stays so while the adapter is away (the scanner repeats its report).
-        QVERIFY(never([&] { return statusText(w) != QLatin1String("Not connect"); }, 1500));
+        // It stays so while the adapter is away (the scanner repeats its report), told once.
+        QVERIFY(never([&] { return statusText(w) != QLatin1String("Not connect") || boxes.boxes.size() > 1; }, 2500));
+        const QString gone = "The adapter on port " + b.f.portName()
+            + " is gone (unplugged, or its port was removed), so the connection is closed. Plug the adapter in "
+              "again, then Connect.";
+        QCOMPARE(boxes.Titles(), QStringList{"Error"});
+        QCOMPARE(boxes.Texts(), QStringList{gone});
 
         // Connect without the adapter fails cleanly, and says which port and why.
-        QVERIFY(boxes.boxes.isEmpty());
         QSignalSpy errors(w.GetDongle(), &Dongle::PostConnectError);
         action(w, "actionConnect")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1, 20000);
         QVERIFY(never([&] { return action(w, "actionDisconnect")->isEnabled(); }, 1500));
         QCOMPARE(statusText(w), QStringLiteral("Not connect"));
-        QCOMPARE(boxes.Titles(), QStringList{"Error"});
-        QCOMPARE(boxes.Texts(), QStringList{"The port " + b.f.portName() + " could not be opened: No such file or directory."});
+        QCOMPARE(boxes.Titles(), (QStringList{"Error", "Error"}));
+        QCOMPARE(boxes.Texts(), (QStringList{gone, "The port " + b.f.portName() + " could not be opened: No such file or directory."}));
     }
 
     // A Connect that cannot open a port tells the user which port and why: a "serial.dat" left

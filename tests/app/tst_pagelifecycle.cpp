@@ -103,7 +103,10 @@ private slots:
         const int before = b.f.BusCommands().size();
         const bool quiet = !QTest::qWaitFor([&] { return b.f.BusCommands().size() > before; }, QuietMs);
         QVERIFY2(quiet, qPrintable("the bike received " + BusCommands(b.f).mid(before).join(' ')));
-        QVERIFY(b.boxes.boxes.isEmpty());
+        // The only word is the lost adapter's, and only when it was unplugged.
+        QCOMPARE(b.boxes.boxes.size(), unplug ? 1 : 0);
+        if (unplug)
+            QVERIFY2(b.boxes.Texts().at(0).startsWith("The adapter on port " + b.f.portName() + " is gone"), qPrintable(b.boxes.Texts().at(0)));
     }
 };
 

@@ -207,6 +207,39 @@ private slots:
             QVERIFY(errors.isEmpty() && !errors.wait(300));
     }
 
+    // Why the scanner misses a chosen port, as the user is told: the port's device is gone, it is
+    // there but listed nowhere (a pty not named under [ports] extra), or it is listed and the
+    // adapter-only filter hid it; listed again without the filter, it was away for a moment.
+    void whyPortMissing_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("filter");
+        QTest::addColumn<int>("why");
+        QTest::newRow("device gone") << false << false << false << int(PortAbsence::Gone);
+        QTest::newRow("device gone, filter on") << false << false << true << int(PortAbsence::Gone);
+        QTest::newRow("device there, not listed") << true << false << false << int(PortAbsence::NotListed);
+        QTest::newRow("listed, filter on") << true << true << true << int(PortAbsence::Filtered);
+        QTest::newRow("listed, filter off") << true << true << false << int(PortAbsence::Gone);
+    }
+    void whyPortMissing()
+    {
+        QFETCH(bool, exists);
+        QFETCH(bool, listed);
+        QFETCH(bool, filter);
+        QFETCH(int, why);
+        QTemporaryDir dir;
+        const QString port = dir.filePath(QStringLiteral("ttyTorvaneSim"));
+        if (exists) {
+            QFile file(port);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        FakeLister lister;
+        lister.Set(listed ? QList<PortEntry>{other, {port, port, QStringLiteral("SIM00001")}} : QList<PortEntry>{other});
+        AdapterPortFilter = filter;
+        QCOMPARE(int(WhyPortMissing(port, lister)), why);
+    }
+
     // Closing must not wait out the one-second pause.
     void destroyWhileSleeping()
     {

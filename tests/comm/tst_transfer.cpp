@@ -9,6 +9,7 @@
 #include "InvokeProtocal.h"
 #include "RouterRecorder.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -277,7 +278,7 @@ private slots:
         t.router->GetResolve(can(quint8(base + 1)));
         t.router->GetResolve(can(quint8(base + 1)));
         QCOMPARE(writtenFrames(t.owner).size(), 3);
-        QCOMPARE(t.rec.status, 0);   // frames queued: the adapter watch is left alone
+        QVERIFY(t.rec.status >= 1);   // the adapter answers during the transfer too (pace: answerSignsDuringTransfer)
         t.router->GetResolve(can(quint8(base + 1)));
         QCOMPARE(t.owner.writes.last(), built("InitialFinishUpdate20"));
         QCOMPARE(count(t.rec.log, "Progress 1"), 1);
@@ -297,6 +298,70 @@ private slots:
         QCOMPARE(t.owner.writes.size(), writes);
         QCOMPARE(count(t.rec.log, "Finish " + Hex(verdict)), 1);
         QCOMPARE(count(t.rec.log, "Progress 1"), 2);
+    }
+
+    // While a transfer or display update has frames queued, the adapter's answers still reach the
+    // window's answer watch, but at most once a second: a transfer's hundreds of answers a second
+    // must not cost a signal each, and a watch that hears nothing for 5 s shows the link dead. Each
+    // answer is stamped before and after it is routed, so both bounds are checked without trusting
+    // the machine's speed: a sign less than a second after the last one is too soon, an answer
+    // routed more than a second after it without a sign is a second without one.
+    void answerSignsDuringTransfer_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("new adapter, raw transfer") << 0;
+        QTest::newRow("old adapter, raw transfer") << 1;
+        QTest::newRow("new adapter, display update") << 2;
+    }
+    void answerSignsDuringTransfer()
+    {
+        QFETCH(int, row);
+        UpdateTargetKind = row == 1 ? 1 : 0;
+        Rig t(row != 1);
+        struct Routed {
+            qint64 from, to;   // ns, around GetResolve
+            bool signed_;
+        };
+        QList<Routed> routed;
+        QElapsedTimer clock;
+        clock.start();
+        const auto route = [&](const QByteArray &f) {
+            const int signs = t.rec.status;
+            const qint64 from = clock.nsecsElapsed();
+            t.router->GetResolve(f);
+            routed.append({from, clock.nsecsElapsed(), t.rec.status > signs});
+        };
+        QByteArray answer;
+        if (row == 2) {
+            t.router->GetVelkUpdate(Bytes("0D00000000000000"), image(13));
+            route(displayState(0x00));    // ready: the image frames wait for the erase
+            answer = displayState(0x01);  // erasing, again and again
+        } else {
+            t.router->GetUpdateByteFromWidget(image(64));
+            answer = row == 1 ? frame24(0xE1, 0x16) : can(0x06);   // re-send: the first frame, again and again
+        }
+        QVERIFY(t.router->HasQueuedFrames());
+        // One answer at every turn of the wait (some 10 ms apart), until the third sign.
+        QVERIFY(QTest::qWaitFor([&] {
+            route(answer);
+            return t.rec.status >= 3;
+        }, 30000));
+        QVERIFY(t.router->HasQueuedFrames());
+        QVERIFY(!writtenFrames(t.owner).isEmpty());
+
+        constexpr qint64 Second = qint64(BaseDispatch::QueuedAnswerSignMs) * 1000000;
+        qint64 lastFrom = -1, lastTo = -1;
+        for (int i = 0; i < routed.size(); ++i) {
+            const Routed &r = routed.at(i);
+            if (r.signed_) {
+                QVERIFY2(lastFrom < 0 || r.to - lastFrom >= Second, qPrintable(QStringLiteral("answer %1 signed too soon").arg(i)));
+                lastFrom = r.from;
+                lastTo = r.to;
+            } else {
+                QVERIFY2(lastTo >= 0 && r.from - lastTo < Second,
+                         qPrintable(QStringLiteral("answer %1 came a second after the last sign without one").arg(i)));
+            }
+        }
     }
 
     // The old adapter: the same steps, its own bases, its finish command, no finish signal.
