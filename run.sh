@@ -30,25 +30,65 @@
 # stored there before stay; without them 115200 8N1 and 500 kbit/s). The simulator's capture is
 # build/run/sim-capture.txt; the simulator stops when the program exits.
 #
+# One run at a time per working directory: a second start while the first one's window is open
+# refuses at once and names that run's port and window, since it would take over the simulator's
+# port, the capture and the files the program keeps there. TORVANE_RUN_DIR=DIR ./run.sh runs a
+# second program fully apart in DIR (its own installation file, simulator and port). A run that was
+# killed leaves no lock behind; a simulator it left running is stopped by the next start.
+#
 # For tests: TORVANE_SKIP_SETUP=1 skips installing and building, TORVANE_BUILD_DIR names the build,
 # TORVANE_RUN_DIR the working directory and TORVANE_PROGRAM the program to start.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 build=${TORVANE_BUILD_DIR:-$root/build}
-if [ -z "${TORVANE_SKIP_SETUP:-}" ]; then
-  ./tools/setup.sh
-  ./tools/build.sh
-fi
-
 program=${TORVANE_PROGRAM:-$build/app/torvane}
 run=${TORVANE_RUN_DIR:-$build/run}
 mkdir -p "$run"
+run=$(cd "$run" && pwd)
 
-# The adapter's USB serial number, so the adapter-only port filter keeps the port.
-adapter_serial=00000QUVECAN
+# The lock is an flock on run.lock, held by this script alone (no child that may outlive it
+# inherits it: installing, building, the simulator, the program), so it ends with this script
+# however that ends. The file itself says who holds it, for the refusal
+# and for finding a simulator that a killed run left behind.
+lock=$run/run.lock
+exec 9>>"$lock"
+record_value() { sed -n "s/^$1=//p" "$lock" 2>/dev/null | head -n 1; }
+if ! flock -n 9; then
+  held_since=$(record_value started)
+  held_pid=$(record_value pid)
+  held_screen=$(record_value window)
+  held_port=$(record_value port)
+  echo "run.sh: refused: $run is in use by the ./run.sh started ${held_since:-just now} (pid ${held_pid:-unknown});" \
+       "its Torvane window is on ${held_screen:-a screen not known yet}, on the port" \
+       "${held_port:-not chosen yet (still setting up)}." >&2
+  echo "run.sh: close that window first, or start this run apart in a folder of its own:" \
+       "TORVANE_RUN_DIR=/some/other/folder ./run.sh" >&2
+  exit 1
+fi
 
+port=""
 sim_pid=""
+started=$(date '+%Y-%m-%d %H:%M:%S')
+if [ -n "${DISPLAY:-}" ]; then screen="display $DISPLAY"; else screen="a virtual screen (xvfb-run, no DISPLAY)"; fi
+# A simulator that a killed run left behind still holds its port link: it ends here (only when
+# the process with that number is still that simulator).
+stale_sim=$(record_value sim)
+stale_port=$(record_value port)
+if [ -n "$stale_sim" ] && [ -n "$stale_port" ]; then
+  stale_command=$(tr '\0' '\n' < "/proc/$stale_sim/cmdline" 2>/dev/null || true)
+  if grep -q -- 'torvane-sim$' <<< "$stale_command" && grep -Fqx -- "$stale_port" <<< "$stale_command"; then
+    echo "run.sh: stopping the simulator (pid $stale_sim) that a killed run left on $stale_port"
+    kill -TERM "$stale_sim" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$stale_sim" 2>/dev/null || break; sleep 0.1; done
+  fi
+fi
+
+# Rewrites run.lock with what this run is: the script, its start, the window's screen, the port
+# and the simulator.
+write_record() {
+  printf 'pid=%s\nstarted=%s\nwindow=%s\nport=%s\nsim=%s\n' "$$" "$started" "$screen" "$port" "$sim_pid" > "$lock"
+}
 # shellcheck disable=SC2317  # called by the EXIT trap
 stop_sim() {
   if [ -n "$sim_pid" ]; then
@@ -56,10 +96,20 @@ stop_sim() {
     wait "$sim_pid" 2>/dev/null || true
     sim_pid=""
   fi
+  : > "$lock"   # nothing of this run is left to name
 }
 trap stop_sim EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+write_record
+
+if [ -z "${TORVANE_SKIP_SETUP:-}" ]; then
+  ./tools/setup.sh 9>&-
+  ./tools/build.sh 9>&-
+fi
+
+# The adapter's USB serial number, so the adapter-only port filter keeps the port.
+adapter_serial=00000QUVECAN
 
 # Prints the [ports] extra value of an installation file (empty when none).
 ports_extra() {
@@ -128,6 +178,7 @@ write_serial_dat() {
 
 if [ -n "${TORVANE_PORT:-}" ]; then
   port=$TORVANE_PORT
+  write_record
   ini=${TORVANE_INI:-$build/app/torvane.ini}
   echo "run.sh: using the port $port (no simulator); installation file $ini"
   if [ ! -f "$ini" ]; then
@@ -141,6 +192,7 @@ if [ -n "${TORVANE_PORT:-}" ]; then
   write_serial_dat "$port" "${line:-$default_line}"
 else
   port=$run/ttyTorvaneSim
+  write_record
   ini=$run/torvane.ini
   if [ -n "${TORVANE_INI:-}" ]; then
     echo "run.sh: TORVANE_INI is not used with the simulator; the installation file is $ini"
@@ -193,10 +245,13 @@ else
   "$build/tools/demoimages/torvane-demo-images" --out "$run/demo-images" --generation "$generation" \
     --scenario "$scenario" --public-key "$keys/firmware_public.pem" --private-key "$keys/firmware_private.pem" \
     "${transfers[@]}" || echo "run.sh: not every demo firmware image could be made" >&2
+  # A link left by a simulator that is gone would pass for the new one's before it is made.
+  if [ -L "$port" ]; then rm -f "$port"; fi
   # shellcheck disable=SC2086  # TORVANE_SIM_ARGS is a list of options
   "$build/tools/sim/torvane-sim" --generation "$generation" --link "$port" --scenario "$scenario" \
-    --installation "$ini" --capture "$run/sim-capture.txt" "${transfers[@]}" ${TORVANE_SIM_ARGS:-} &
+    --installation "$ini" --capture "$run/sim-capture.txt" "${transfers[@]}" ${TORVANE_SIM_ARGS:-} 9>&- &
   sim_pid=$!
+  write_record
   for _ in $(seq 1 50); do
     [ -L "$port" ] && break
     if ! kill -0 "$sim_pid" 2>/dev/null; then
@@ -222,8 +277,8 @@ fi
 cd "$run"
 status=0
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a "$program" || status=$?
+  xvfb-run -a "$program" 9>&- || status=$?
 else
-  "$program" || status=$?
+  "$program" 9>&- || status=$?
 fi
 exit "$status"

@@ -14,6 +14,8 @@
 #include <QResizeEvent>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 enum class Slot { Basic, Update, Service, Assistance, Riding };
 
@@ -57,6 +59,10 @@ void AnimationContent::Init()
     stack->move(0, -2 * height());
     stack->resize(width(), height());
     stack->setEnabled(false);
+    // The window's central area resizes on its own schedule (the menu bar and the toolbar take
+    // their share first), often without this widget changing size.
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
 
     geometryAnimation = new QPropertyAnimation(stack, "geometry", this);
 
@@ -152,7 +158,7 @@ void AnimationContent::ShowContent()
     animationGroup->stop();
     geometryAnimation->setDuration(2000);
     geometryAnimation->setStartValue(QRect(0, -2 * h, w, h));
-    geometryAnimation->setEndValue(QRect(0, 0, w, h - NavigationBarHeight));
+    geometryAnimation->setEndValue(QRect(0, 0, w, StackHeight()));
     geometryAnimation->setEasingCurve(QEasingCurve::OutQuart);
     animationGroup->addAnimation(geometryAnimation);
     animationGroup->start();
@@ -182,17 +188,44 @@ void AnimationContent::SetOptionalWidgetsVisible(bool visible)
     ridingFeelingWidget->SetBrakeGroupVisible(visible);
 }
 
-void AnimationContent::resizeEvent(QResizeEvent *event)
+int AnimationContent::StackHeight() const
 {
-    QWidget::resizeEvent(event);
-    ui->stackedWidget->resize(width(), height() - NavigationBarHeight);
+    // The stack is the navigation bar's height shorter than this widget, and it never reaches below
+    // the area that holds this widget: the menu bar and the toolbar above take what their fonts
+    // need, and a page whose foot lay outside the window could not be scrolled to its last row.
+    const int h = height() - NavigationBarHeight;
+    return parentWidget() ? std::max(0, std::min(h, parentWidget()->height() - y())) : h;
+}
+
+void AnimationContent::FitStack()
+{
+    ui->stackedWidget->resize(width(), StackHeight());
     // A slide still running was set up for the old size; it must end at the new one.
-    if (animationGroup->state() == QAbstractAnimation::Running) {
+    if (animationGroup && animationGroup->state() == QAbstractAnimation::Running) {
         const QRect from = geometryAnimation->startValue().toRect();
         const QRect to = geometryAnimation->endValue().toRect();
         const bool showing = to.y() == 0;
         geometryAnimation->setStartValue(QRect(0, from.y() == 0 ? 0 : -2 * height(), width(), height()));
-        geometryAnimation->setEndValue(showing ? QRect(0, 0, width(), height() - NavigationBarHeight)
+        geometryAnimation->setEndValue(showing ? QRect(0, 0, width(), StackHeight())
                                                : QRect(0, -2 * height(), width(), height()));
     }
+}
+
+void AnimationContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FitStack();
+}
+
+void AnimationContent::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    FitStack();
+}
+
+bool AnimationContent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        FitStack();
+    return QWidget::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@ class BaseDongle;
 class ParametersWidget;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
+class QMoveEvent;
 class QResizeEvent;
 class QStackedWidget;
 class RidingFeelingWidget;
@@ -63,9 +64,15 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static constexpr int NavigationBarHeight = 68;
+
+    // The stack's height when shown, and the stack (and a slide still running) fitted to it.
+    int StackHeight() const;
+    void FitStack();
 
     // LeavePage on every stacked page, in stack order.
     void LeaveStackedPages();

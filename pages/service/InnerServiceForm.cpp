@@ -290,6 +290,10 @@ void InnerServiceForm::setupUi(QWidget *page)
         assistParent = assistanceLevelControlWidget;
     }
     gridLayout = grid("gridLayout", dual ? assistanceLevelControlWidget : nullptr);
+    // A container adds no margins of its own (here and below): the dual page lines up with the
+    // normal one, and in a small window its areas need no more room than the normal page's.
+    if (dual)
+        gridLayout->setContentsMargins(0, 0, 0, 0);
     btn_minusAssistance = iconButton(assistParent, "btn_minusAssistance", ":/Image/Image/negative.png");
     gridLayout->addWidget(btn_minusAssistance, 0, 0, 3, 1);
     label_assistance = label(assistParent, "label_assistance");
@@ -323,6 +327,8 @@ void InnerServiceForm::setupUi(QWidget *page)
         unitParent = unitControlWidget;
     }
     gridLayout_4 = grid("gridLayout_4", dual ? unitControlWidget : nullptr);
+    if (dual)
+        gridLayout_4->setContentsMargins(0, 0, 0, 0);
     btn_leftUnit = iconButton(unitParent, "btn_leftUnit", ":/Image/Image/left-chevron.png");
     gridLayout_4->addWidget(btn_leftUnit, 0, 0, 2, 1);
     label_currentunit = label(unitParent, "label_currentunit");
@@ -467,6 +473,8 @@ void InnerServiceForm::setupUi(QWidget *page)
         liveParent = dynamicControlWidget;
     }
     verticalLayout_10 = vbox("verticalLayout_10", dual ? dynamicControlWidget : nullptr);
+    if (dual)
+        verticalLayout_10->setContentsMargins(0, 0, 0, 0);
     QHBoxLayout *horizontalLayout_12 = hbox("horizontalLayout_12");
     horizontalLayout_12->addWidget(label(liveParent, "label_39"));
     horizontalLayout_12->addItem(horizontalSpacer(40, 20));

@@ -4,11 +4,13 @@
 // pages, not a test: nothing is compared or committed; message boxes are recorded, not shown, and
 // their texts printed.
 //
-//   pages_screenshot <out-dir> [WIDTHxHEIGHT|min] [new|old] [normal|dual]
+//   pages_screenshot <out-dir> [WIDTHxHEIGHT|min] [new|old] [normal|dual|FLAG,FLAG...]
 //
 // writes <out-dir>/1-BasicSettingWidget.png ... 5-ServiceWidget.png (the window as shown), the same
-// with "-content" (the page's whole scrolled content) and <out-dir>/update-after.png. "min" is the
-// main window's minimum size; "dual" adds the hidden options "Dual control" and "Dual BMS". Run it
+// with "-content" (the page's whole scrolled content), with "-right" (a page wider than the window,
+// scrolled to its right end) and <out-dir>/update-after.png. "min" is the
+// main window's minimum size; "dual" adds the hidden options "Dual control" and "Dual BMS", and a
+// list of flag numbers (0 to 8, as in quve.pri: "6" is "Dual BMS" alone) those options. Run it
 // under Xvfb with a screen of at least the window's size: tests/app/screenshot.sh pages.
 
 #include "AlgorithmEncDec.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 int main(int argc, char **argv)
 {
@@ -36,12 +39,17 @@ int main(int argc, char **argv)
     const QList<QByteArray> wh = QByteArray(argc > 2 ? argv[2] : "1600x1000").split('x');
     const QSize size(wh.value(0).toInt(), wh.value(1).toInt());   // "min": not valid, the minimum
     const bool old = argc > 3 && QByteArray(argv[3]) == "old";
-    const bool dual = argc > 4 && QByteArray(argv[4]) == "dual";
+    const QByteArray options = argc > 4 ? QByteArray(argv[4]) : QByteArray("normal");
+    QList<int> flags;
+    if (options == "dual")
+        flags = {OptionsFile::DualControl, OptionsFile::DualBms};
+    else if (options != "normal")
+        for (const QByteArray &flag : options.split(','))
+            flags << flag.toInt();
     const sim::Generation generation = old ? sim::Generation::Old : sim::Generation::New;
 
     testsupport::ProgramBench b;
-    if (!b.Build(generation, size, dual ? QList<int>{OptionsFile::DualControl, OptionsFile::DualBms} : QList<int>{})
-        || !b.Connect()) {
+    if (!b.Build(generation, size, flags) || !b.Connect()) {
         qWarning("no connection to the simulator");
         return 1;
     }
@@ -57,8 +65,15 @@ int main(int argc, char **argv)
         QTest::qWait(i == 0 ? 4000 : 2500);
         const QString name = QStringLiteral("%1-%2").arg(i + 1).arg(page->objectName());
         b.w->grab().save(out.filePath(name + QStringLiteral(".png")));
-        if (auto *scroll = page->findChild<QScrollArea *>())
+        if (auto *scroll = page->findChild<QScrollArea *>()) {
             scroll->widget()->grab().save(out.filePath(name + QStringLiteral("-content.png")));
+            // A page wider than the window, as a technician sees it scrolled to its right end.
+            if (QScrollBar *bar = scroll->horizontalScrollBar(); bar->maximum() > 0) {
+                bar->setValue(bar->maximum());
+                b.w->grab().save(out.filePath(name + QStringLiteral("-right.png")));
+                bar->setValue(0);
+            }
+        }
     }
 
     // The update page after a demo update of the motor controller.

@@ -2,9 +2,10 @@
 # Screenshots under Xvfb (not a test; nothing is committed).
 #   tests/app/screenshot.sh [build dir] [out.png] [level] [hover-index]
 #       the navigation bar and page stack
-#   tests/app/screenshot.sh pages [build dir] [out dir] [WIDTHxHEIGHT|min] [new|old] [normal|dual]
+#   tests/app/screenshot.sh pages [build dir] [out dir] [WIDTHxHEIGHT|min] [new|old] [normal|dual|FLAG,...]
 #       every page of the program after "Read all" against the simulated demo bike, and the update
-#       page after a demo update (tests/app/pages_screenshot.cpp)
+#       page after a demo update (tests/app/pages_screenshot.cpp); the last argument chooses the hidden
+#       options: "dual" (dual control and battery) or flag numbers of quve.pri ("6": "Dual BMS" alone)
 set -euo pipefail
 if [ "${1:-}" = pages ]; then
   build=${2:-build}

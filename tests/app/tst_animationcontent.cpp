@@ -308,6 +308,29 @@ private slots:
         QCOMPARE(c.GetStackedWidget()->size(), QSize(720, 710 - 68));
     }
 
+    // In the window the stack ends where the area holding it ends, whatever the bars above that
+    // area take: the area shrinking or growing on its own (the window's layout resizes it after the
+    // stack's holder) moves the stack's foot with it, and a slide in ends there too.
+    void stackEndsInsideItsArea()
+    {
+        PermissionLevel = 0;
+        QWidget area;
+        area.resize(800, 690);
+        AnimationContent c(&area);
+        c.Init();
+        c.setGeometry(0, 64, 800, 704);   // 704 - 68 would end 10 pixels below the area
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        c.ShowContent();
+        auto *group = c.findChild<QParallelAnimationGroup *>();
+        group->setCurrentTime(group->duration());
+        QCOMPARE(c.GetStackedWidget()->geometry(), QRect(0, 0, 800, 690 - 64));
+        area.resize(800, 660);
+        QCOMPARE(c.GetStackedWidget()->height(), 660 - 64);
+        area.resize(800, 1000);   // room enough: the stack keeps its own rule
+        QCOMPARE(c.GetStackedWidget()->height(), 704 - 68);
+    }
+
     // A window maximised while the pages slide in or out: the slide ends at the new size, not at
     // the size it started with.
     void slideFollowsResize_data()

@@ -1,19 +1,28 @@
 // Every page of the whole program reads whole against the demo bike, at 1600 x 1000 and at the
-// window's minimum size: once the demo values have arrived ("Read all", the service page's polling
-// with every live value logged, a firmware file on the update page), every field shows its whole value, and everything a framed
-// group holds (captions, fields, buttons, charts) lies inside its frame.
+// window's minimum size, with each hidden option that changes a form: once the demo values have
+// arrived ("Read all", the service page's polling with every live value logged, a firmware file on
+// the update page), every field shows its whole value, everything a framed group holds (captions,
+// fields, buttons, charts) lies inside its frame, and every control of every page and of the
+// toolbar can be brought into the window (scrolling where a page scrolls) and clicked there.
 #include "ProgramBench.h"
 
 #include "Globals.h"
 #include "OptionsFile.h"
 #include "UpdateWidget.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QTextDocument>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -93,8 +102,28 @@ QStringList CutCaptions(const QWidget *page)
             needs = std::max(needs, l->fontMetrics().horizontalAdvance(line));
         const int room = l->contentsRect().width() - 2 * l->margin();
         if (needs > room)
-        if (needs > room)
             cut << QStringLiteral("%1 \"%2\" needs %3 of %4").arg(l->objectName(), l->text()).arg(needs).arg(room);
+    }
+    return cut;
+}
+
+// The buttons and boxes whose text does not fit their width: a radio button or check box narrower
+// than its indicator and text, a push button whose text (and icon) is wider than the room inside its
+// frame.
+QStringList CutButtons(const QWidget *page)
+{
+    QStringList cut;
+    for (const QAbstractButton *b : page->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(page) || b->text().isEmpty())
+            continue;
+        int needs = b->sizeHint().width();
+        int room = b->width();
+        if (qobject_cast<const QPushButton *>(b)) {
+            needs = b->fontMetrics().horizontalAdvance(b->text()) + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+            room -= 2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        }
+        if (needs > room)
+            cut << QStringLiteral("%1 \"%2\" needs %3 of %4").arg(b->objectName(), b->text()).arg(needs).arg(room);
     }
     return cut;
 }
@@ -133,18 +162,157 @@ QStringList OutOfFrames(const QWidget *page)
     return out;
 }
 
+// What a technician works with or reads: buttons and boxes, fields, sliders, progress bars, text
+// and chart views, and captions with a text. The parts inside one of these (a spin box's field, a
+// text view's scroll bars) are not counted on their own.
+bool IsControl(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return !l->text().isEmpty();
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+           || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QProgressBar *>(w)
+           || (qobject_cast<const QAbstractSlider *>(w) && !qobject_cast<const QScrollBar *>(w))
+           || (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w));
+}
+
+bool InsideControl(const QWidget *w, const QWidget *top)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (IsControl(p) && !qobject_cast<const QLabel *>(p))
+            return true;
+    return false;
+}
+
+// Scrolls every scroll area that holds the widget, the innermost first, until as much of the
+// widget as that area can show is in view. Returns that part, in the widget's coordinates.
+QRect ScrollIntoView(QWidget *w, const QWidget *top)
+{
+    QList<QScrollArea *> areas;
+    for (QWidget *p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (auto *a = qobject_cast<QScrollArea *>(p))
+            areas << a;
+    const QRect part(QPoint(0, 0), areas.isEmpty() ? w->size() : w->size().boundedTo(areas.first()->viewport()->size()));
+    for (QScrollArea *a : areas) {
+        if (!a->widget() || !a->widget()->isAncestorOf(w))
+            continue;
+        const QRect r(w->mapTo(a->widget(), part.topLeft()), part.size());
+        const QRect view(-a->widget()->pos(), a->viewport()->size());
+        const auto shift = [](int lo, int hi, int viewLo, int viewHi) {
+            if (hi > viewHi)
+                return std::min(hi - viewHi, lo - viewLo);
+            return lo < viewLo ? lo - viewLo : 0;
+        };
+        a->horizontalScrollBar()->setValue(a->horizontalScrollBar()->value() + shift(r.left(), r.right(), view.left(), view.right()));
+        a->verticalScrollBar()->setValue(a->verticalScrollBar()->value() + shift(r.top(), r.bottom(), view.top(), view.bottom()));
+    }
+    return part;
+}
+
+// Whether that part of the widget lies in the window, uncovered: clipped by nothing above it, and
+// the widget (or a part of it) is what a click at its middle and near its corners meets.
+bool InWindow(QWidget *w, const QRect &part)
+{
+    // The part of it that every widget above it, up to the window, leaves uncut.
+    QRect shown = part;
+    QPoint offset;
+    for (const QWidget *c = w; !c->isWindow(); c = c->parentWidget()) {
+        if (!c->isVisible())
+            return false;
+        offset += c->pos();
+        shown &= QRect(-offset, c->parentWidget()->size());
+    }
+    if (shown != part)
+        return false;
+    QWidget *window = w->window();
+    const QRect inner = part.adjusted(1, 1, -1, -1);
+    for (const QPoint &p : {part.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+        QWidget *hit = window->childAt(w->mapTo(window, p));
+        if (hit != w && !w->isAncestorOf(hit))
+            return false;
+    }
+    return true;
+}
+
+QString Describe(const QWidget *w, const QRect &part)
+{
+    const QPoint at = w->mapTo(w->window(), part.topLeft());
+    return QStringLiteral("%1 (%2) in %3: %4x%5 at %6,%7 of the window %8x%9")
+        .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()),
+             w->parentWidget() ? w->parentWidget()->objectName() : QString())
+        .arg(part.width()).arg(part.height()).arg(at.x()).arg(at.y())
+        .arg(w->window()->width()).arg(w->window()->height());
+}
+
+// The controls of a page that cannot be brought into the window.
+QStringList Unreachable(QWidget *page)
+{
+    QStringList out;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(page) || !IsControl(w) || InsideControl(w, page))
+            continue;
+        const QRect part = ScrollIntoView(w, page->window());
+        if (part.isEmpty() || !InWindow(w, part))
+            out << Describe(w, part);
+    }
+    return out;
+}
+
+// The toolbar's actions that can be reached neither on the bar nor behind its extension button.
+QStringList UnreachableActions(QToolBar *bar)
+{
+    QStringList out;
+    QWidget *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+    const bool moreShown = more && more->isVisible() && InWindow(more, more->rect());
+    for (QAction *a : bar->actions()) {
+        if (!a->isVisible() || a->isSeparator())
+            continue;
+        QWidget *b = bar->widgetForAction(a);
+        if (!(b && b->isVisible() && InWindow(b, b->rect())) && !moreShown)
+            out << a->objectName();
+    }
+    return out;
+}
+
 } // namespace
 
 class TestPagesReadable : public QObject
 {
     Q_OBJECT
 
+    // Each hidden option that changes a form: the service page's second page (dual control, the
+    // extension battery or both), the update page's battery labels and extra targets, and the
+    // toolbar's "1st", "2nd" and jump actions. (The Cadmer jump target is left out: it sets the
+    // adapter to 125 kbit/s, where the demo bike does not answer.)
+    static void addOptionRows(const char *size)
+    {
+        using namespace OptionsFile;
+        QTest::addColumn<QList<int>>("flags");
+        const struct {
+            const char *name;
+            QList<int> flags;
+        } rows[] = {
+            {"plain", {}},
+            {"dual_battery", {DualBms}},
+            {"dual_control", {DualControl}},
+            {"dual_control_and_battery", {DualControl, DualBms}},
+            {"old_battery_and_targets", {IspK9K47, Isp2, OldBms, VelkDisplay, IspPask, JumpKvo}},
+            {"every_option", {IspK9K47, Isp2, OldBms, VelkDisplay, IspPask, DualControl, DualBms, JumpKvo}},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(qPrintable(QStringLiteral("%1_%2").arg(QLatin1String(size), QLatin1String(r.name)))) << r.flags;
+    }
+
     void check(const QSize &size)
     {
-        QFETCH(bool, dual);
+        QFETCH(QList<int>, flags);
         testsupport::ProgramBench b;
-        QVERIFY(b.Build(sim::Generation::New, size, dual ? QList<int>{OptionsFile::DualControl, OptionsFile::DualBms} : QList<int>{}));
+        QVERIFY(b.Build(sim::Generation::New, size, flags));
         QVERIFY(b.Connect());
+        for (QWidget *x : {b.w->centralWidget(), (QWidget*)b.w->GetAnimationTitle(), b.w->findChild<QWidget*>("widget_2"), (QWidget*)b.Stack(), b.w->findChild<QWidget*>("toolBar"), b.w->findChild<QWidget*>("menuBar"), b.w->findChild<QWidget*>("statusEdit")})
+            qWarning() << "GEOM" << x->objectName() << x->mapTo(b.w.get(), QPoint()) << x->size() << x->minimumSize();
+        const QStringList actions = UnreachableActions(b.w->findChild<QToolBar *>(QStringLiteral("toolBar")));
+        QVERIFY2(actions.isEmpty(), qPrintable(actions.join("\n")));
         b.Action("actionRead_all")->trigger();
         // A firmware file on the update page shows its path and version.
         auto *update = b.ShowPage<UpdateWidget>();
@@ -161,10 +329,15 @@ class TestPagesReadable : public QObject
                     all->click();
             QTRY_VERIFY2_WITH_TIMEOUT(Unfilled(page).isEmpty(), qPrintable(Unfilled(page).join(", ")), 10000);
             QTest::qWait(300); // the last answers of the batch
-            const QStringList cut = CutFields(page) + CutCaptions(page);
+            const QStringList cut = CutFields(page) + CutCaptions(page) + CutButtons(page);
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
             const QStringList out = OutOfFrames(page);
             QVERIFY2(out.isEmpty(), qPrintable(out.join("\n")));
+            const QStringList unreachable = Unreachable(page);
+            for (const QString &u : unreachable)
+                qWarning().noquote() << "out of reach:" << u;
+            QVERIFY2(unreachable.isEmpty(),
+                     qPrintable(QStringLiteral("%1 controls of %2 out of reach").arg(unreachable.size()).arg(page->objectName())));
         }
     }
 
@@ -172,14 +345,9 @@ private slots:
     void init() { ResetProcessValues(); }
     void cleanup() { Seams::ResetAll(); }
 
-    void atFullSize_data()
-    {
-        QTest::addColumn<bool>("dual");
-        QTest::newRow("one controller") << false;
-        QTest::newRow("dual control and battery") << true;
-    }
+    void atFullSize_data() { addOptionRows("full"); }
     void atFullSize() { check(QSize(1600, 1000)); }
-    void atMinimumSize_data() { atFullSize_data(); }
+    void atMinimumSize_data() { addOptionRows("min"); }
     void atMinimumSize() { check(QSize()); }
 };
 

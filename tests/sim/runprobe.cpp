@@ -1,7 +1,10 @@
 // Stands in for the program when the run.sh test starts it: reports the installation file it was
 // given, whether it exists, its user level, its working directory and the connection settings that
-// Connect would take from "serial.dat" there, and, where the file lists an extra port, writes the wheel setting with the file's general write guard through the program's
-// own command builders and reads it back, as the "Basic setting" page would.
+// Connect would take from "serial.dat" there, and, where the file lists an extra port, writes the
+// wheel setting with the file's general write guard through the program's own command builders and
+// reads it back, as the "Basic setting" page would. With TORVANE_PROBE_HOLD set it stays open like
+// a window until its input ends, and each line "again" repeats the exchange on the port opened anew
+// (reported as "again=").
 
 #include "InstallSettings.h"
 #include "NamedCommand.h"
@@ -66,18 +69,29 @@ int main(int argc, char *argv[])
     const std::optional<QByteArray> guard = settings.Bytes(Setting::WriteGuard);
     if (ports.isEmpty() || !guard)
         return 0;
-    QSerialPort port(ports.first().name);
-    if (!port.open(QIODevice::ReadWrite)) {
-        report(QStringLiteral("port"), port.errorString());
-        return 1;
-    }
     // InitialWRWheel: 800 mm, the general write guard in byte 7; then InitialAskWheel.
-    QByteArray payload = QByteArray::fromHex("2003000000000000");
-    payload[7] = guard->at(0);
-    port.write(BuildFrameByMethod(QStringLiteral("InitialWRWheel20"), payload));
-    port.waitForBytesWritten(1000);
-    port.write(BuildFrameByMethod(QStringLiteral("InitialAskWheel20")));
-    port.waitForBytesWritten(1000);
-    report(QStringLiteral("wheel"), QString::fromLatin1(awaitAnswer(port, 0x130).left(2).toHex().toUpper()));
+    const auto exchange = [&](const QString &key) {
+        QSerialPort port(ports.first().name);
+        if (!port.open(QIODevice::ReadWrite)) {
+            report(key, port.errorString());
+            return false;
+        }
+        QByteArray payload = QByteArray::fromHex("2003000000000000");
+        payload[7] = guard->at(0);
+        port.write(BuildFrameByMethod(QStringLiteral("InitialWRWheel20"), payload));
+        port.waitForBytesWritten(1000);
+        port.write(BuildFrameByMethod(QStringLiteral("InitialAskWheel20")));
+        port.waitForBytesWritten(1000);
+        report(key, QString::fromLatin1(awaitAnswer(port, 0x130).left(2).toHex().toUpper()));
+        return true;
+    };
+    if (!exchange(QStringLiteral("wheel")))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("TORVANE_PROBE_HOLD"))
+        return 0;
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin))
+        if (QByteArray(line).trimmed() == "again")
+            exchange(QStringLiteral("again"));
     return 0;
 }

@@ -1,18 +1,22 @@
 // run.sh's choice of installation file and port. With the simulator it makes build/run/torvane.ini
 // from the demo file once (user level 0, made-up guards that the simulator checks) and keeps the
 // user's edits later; with TORVANE_PORT it hands the program the user's own file, never the demo
-// file, and the port through "serial.dat". A stand-in program (runprobe) reports what it was given
-// and writes one setting with the file's guard.
+// file, and the port through "serial.dat". One run at a time per folder: a second start beside an
+// open one refuses and leaves it alone, and a killed run blocks nothing. A stand-in program
+// (runprobe) reports what it was given and writes one setting with the file's guard.
 
 #include "SerialSettings.h"
 #include "SimConnection.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -22,12 +26,12 @@ struct Run {
     QString output;                  // everything run.sh and the probe wrote
 };
 
-// Runs run.sh without setup and build, with the probe as the program, in `runDir`.
-Run runScript(const QString &runDir, const QMap<QString, QString> &env)
+// Starts run.sh without setup and build, with the probe as the program, in `runDir`.
+void startScript(QProcess &p, const QString &runDir, const QMap<QString, QString> &env)
 {
-    QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"TORVANE_PORT", "TORVANE_INI", "TORVANE_SIM_ARGS", "TORVANE_SIM_SCENARIO", "TORVANE_SIM_GENERATION"})
+    for (const char *name : {"TORVANE_PORT", "TORVANE_INI", "TORVANE_SIM_ARGS", "TORVANE_SIM_SCENARIO", "TORVANE_SIM_GENERATION",
+                             "TORVANE_PROBE_HOLD"})
         e.remove(QString::fromLatin1(name));
     e.insert("TORVANE_SKIP_SETUP", "1");
     e.insert("TORVANE_BUILD_DIR", TORVANE_BUILD);
@@ -40,6 +44,24 @@ Run runScript(const QString &runDir, const QMap<QString, QString> &env)
     p.setProcessEnvironment(e);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("bash", {TORVANE_RUN_SCRIPT});
+}
+
+// The probe's key=value lines in what run.sh and the probe wrote.
+QMap<QString, QString> Report(const QString &output)
+{
+    QMap<QString, QString> report;
+    for (const QString &line : output.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0 && !line.startsWith("run.sh"))
+            report.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return report;
+}
+
+Run runScript(const QString &runDir, const QMap<QString, QString> &env)
+{
+    QProcess p;
+    startScript(p, runDir, env);
     Run r;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -49,12 +71,70 @@ Run runScript(const QString &runDir, const QMap<QString, QString> &env)
     }
     r.exitCode = p.exitCode();
     r.output = QString::fromLocal8Bit(p.readAll());
-    for (const QString &line : r.output.split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0 && !line.startsWith("run.sh"))
-            r.report.insert(line.left(eq), line.mid(eq + 1));
-    }
+    r.report = Report(r.output);
     return r;
+}
+
+// A run whose program stays open, as a window does, until its input ends; "again" on its input
+// repeats the probe's exchange through the port opened anew.
+struct OpenRun {
+    QProcess p;
+    QString output;
+
+    explicit OpenRun(const QString &runDir) { startScript(p, runDir, {{"TORVANE_PROBE_HOLD", "1"}}); }
+    ~OpenRun()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.closeWriteChannel();
+            if (!p.waitForFinished(30000))
+                p.kill();
+        }
+    }
+    // Waits until the probe has reported `key`.
+    bool WaitFor(const QString &key)
+    {
+        const QDeadlineTimer deadline(60000);
+        while (!Report(output).contains(key)) {
+            if (p.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            p.waitForReadyRead(int(deadline.remainingTime()));
+            output += QString::fromLocal8Bit(p.readAll());
+        }
+        return true;
+    }
+    QString Value(const QString &key) const { return Report(output).value(key); }
+};
+
+// The simulators that serve the port link in `runDir`, by process id.
+QList<qint64> SimulatorsIn(const QString &runDir)
+{
+    QList<qint64> found;
+    const QByteArray link = QDir(runDir).filePath("ttyTorvaneSim").toLocal8Bit();
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!number || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (!args.isEmpty() && args.first().endsWith("torvane-sim") && args.contains(link))
+            found << pid;
+    }
+    return found;
+}
+
+int Count(const QByteArray &text, const QByteArray &what)
+{
+    int n = 0;
+    for (int at = text.indexOf(what); at >= 0; at = text.indexOf(what, at + 1))
+        ++n;
+    return n;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -213,6 +293,84 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("sim-capture.txt")));
         QVERIFY(!QFileInfo::exists(dir.filePath("torvane.ini")));
         QVERIFY(!QFileInfo::exists(dir.filePath("demo-keys")));
+    }
+
+    // A second start in the folder of an open run refuses at once and names that run's port and
+    // window, whether it would start a simulator or use a port of its own: the first run keeps its
+    // port link, its capture and its connection settings, and goes on talking to its simulator. A
+    // start in another folder runs beside it, fully apart; once the first run has ended, its
+    // folder takes a new start.
+    void secondStartRefuses_data()
+    {
+        QTest::addColumn<bool>("ownPort");
+        QTest::newRow("with the simulator") << false;
+        QTest::newRow("with a port of its own") << true;
+    }
+    void secondStartRefuses()
+    {
+        QFETCH(bool, ownPort);
+        QTemporaryDir dir;
+        const QString link = dir.filePath("ttyTorvaneSim");
+        OpenRun first(dir.path());
+        QVERIFY2(first.WaitFor("wheel"), qPrintable(first.output));
+        QCOMPARE(first.Value("wheel"), QString("2003"));
+        const QString target = QFileInfo(link).symLinkTarget();
+        QVERIFY(!target.isEmpty());
+        const QByteArray settings = ReadAll(dir.filePath("serial.dat"));
+
+        const Run second = runScript(dir.path(), ownPort ? QMap<QString, QString>{{"TORVANE_PORT", "/dev/null"}}
+                                                         : QMap<QString, QString>{});
+        QCOMPARE(second.exitCode, 1);
+        const QStringList lines = second.output.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 2 && lines.at(0).startsWith("run.sh: refused: " + dir.path() + " is in use"),
+                 qPrintable(second.output));
+        QVERIFY2(lines.at(0).contains("its Torvane window is on display probe:0, on the port " + link + "."),
+                 qPrintable(second.output));
+        QVERIFY2(lines.at(1).contains("TORVANE_RUN_DIR="), qPrintable(second.output));
+        QVERIFY(second.report.isEmpty());   // no program started
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(ReadAll(dir.filePath("serial.dat")), settings);
+
+        QTemporaryDir elsewhere;
+        const Run apart = runScript(elsewhere.path(), {});
+        QVERIFY2(apart.exitCode == 0 && apart.report.value("wheel") == "2003", qPrintable(apart.output));
+        QCOMPARE(apart.report.value("dat_port"), elsewhere.filePath("ttyTorvaneSim"));
+
+        first.p.write("again\n");
+        QVERIFY2(first.WaitFor("again"), qPrintable(first.output));
+        QCOMPARE(first.Value("again"), QString("2003"));
+        first.p.closeWriteChannel();
+        QVERIFY(first.p.waitForFinished(30000));
+        QCOMPARE(first.p.exitCode(), 0);
+        // Both writes in the first run's capture: nothing started it afresh.
+        QCOMPARE(Count(ReadAll(dir.filePath("sim-capture.txt")), "0x131 InitialWRWheel"), 2);
+
+        const Run next = runScript(dir.path(), {});
+        QVERIFY2(next.exitCode == 0 && next.report.value("wheel") == "2003", qPrintable(next.output));
+    }
+
+    // run.sh killed outright while its window is open leaves no lock: the next start goes ahead,
+    // stops the simulator that the killed run left on the folder's port, and brings its own.
+    void killedRunBlocksNothing()
+    {
+        QTemporaryDir dir;
+        {
+            OpenRun first(dir.path());
+            QVERIFY2(first.WaitFor("wheel"), qPrintable(first.output));
+            const QList<qint64> simulators = SimulatorsIn(dir.path());
+            QCOMPARE(simulators.size(), 1);
+            QCOMPARE(::kill(pid_t(first.p.processId()), SIGKILL), 0);
+            QVERIFY(first.p.waitForFinished(30000));
+            QCOMPARE(SimulatorsIn(dir.path()), simulators);   // left behind
+
+            const Run next = runScript(dir.path(), {});
+            QVERIFY2(next.exitCode == 0 && next.report.value("wheel") == "2003", qPrintable(next.output));
+            QVERIFY2(next.output.contains(QStringLiteral("run.sh: stopping the simulator (pid %1) that a killed run left on %2")
+                                              .arg(simulators.first())
+                                              .arg(dir.filePath("ttyTorvaneSim"))),
+                     qPrintable(next.output));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(SimulatorsIn(dir.path()).isEmpty(), 10000);
     }
 };
 
