@@ -7,13 +7,41 @@
 #include "SerialSettings.h"
 #include "WriteByteUnit.h"
 
+#include <QMutex>
 #include <QSerialPort>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <unistd.h>
 #endif
+
+namespace {
+// The write record: off unless a test keeps it, so that a write costs one atomic load.
+std::atomic<int> writeRecordKeepers{0};
+QMutex writeRecordLock;
+QList<BaseProtocal::WrittenFrame> writeRecord;
+} // namespace
+
+void BaseProtocal::KeepWriteRecord(bool on)
+{
+    QMutexLocker l(&writeRecordLock);
+    const int keepers = writeRecordKeepers.load();
+    if (!on && keepers == 0)
+        return;
+    writeRecordKeepers.store(keepers + (on ? 1 : -1));
+    if (keepers + (on ? 0 : -1) == 0)
+        writeRecord.clear();
+}
+
+QList<BaseProtocal::WrittenFrame> BaseProtocal::WriteRecord()
+{
+    QMutexLocker l(&writeRecordLock);
+    return writeRecord;
+}
 
 BaseProtocal::BaseProtocal(QString n, QObject *parent) : QObject(parent), name(std::move(n))
 {
@@ -138,6 +166,14 @@ void BaseProtocal::WriteNow(const QByteArray &bytes, bool flush)
     if (!clock.isValid())
         clock.start();
     lastWriteNs = clock.nsecsElapsed();
+    const auto written = [&](bool queued) {
+        if (writeRecordKeepers.load(std::memory_order_relaxed) > 0) {
+            const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count();
+            QMutexLocker l(&writeRecordLock);
+            writeRecord.append({ns, bytes, queued});
+        }
+    };
     qint64 done = 0;
 #ifdef Q_OS_UNIX
     // While QSerialPort holds nothing back, the bytes go straight to its descriptor: QSerialPort
@@ -155,12 +191,13 @@ void BaseProtocal::WriteNow(const QByteArray &bytes, bool flush)
                 break;
         }
         if (done == bytes.size())
-            return;
+            return written(false);
     }
 #endif
     port->write(bytes.constData() + done, bytes.size() - done);
     if (flush)
         port->flush();
+    written(true);
 }
 
 void BaseProtocal::DisConnect()

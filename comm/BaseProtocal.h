@@ -36,6 +36,17 @@ public:
     // Units, for inspection on the worker thread (tests).
     QList<WriteByteUnit *> Units() const { return units; }
 
+    // Every frame the protocol objects write to their ports, kept only while a test asks for it:
+    // the gaps between commands are checked where they are made.
+    struct WrittenFrame {
+        qint64 ns = 0;         // steady clock: its bytes were in the port's descriptor (queued: handed over)
+        QByteArray bytes;
+        bool queued = false;   // the descriptor took it only in part: QSerialPort writes the rest later
+    };
+    // True keeps the record (from empty when it was off) until as many calls with false; any thread.
+    static void KeepWriteRecord(bool on);
+    static QList<WrittenFrame> WriteRecord();
+
 signals:
     void PostConnectSuccess();
     void PostConnectError();
