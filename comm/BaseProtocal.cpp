@@ -165,7 +165,8 @@ void BaseProtocal::WriteNow(const QByteArray &bytes, bool flush)
 {
     if (!clock.isValid())
         clock.start();
-    lastWriteNs = clock.nsecsElapsed();
+    // The gap after a frame counts from when its bytes are in the descriptor: this thread losing the
+    // processor in the middle of a write then cannot shorten the gap that the device sees.
     const auto written = [&](bool queued) {
         if (writeRecordKeepers.load(std::memory_order_relaxed) > 0) {
             const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -173,6 +174,7 @@ void BaseProtocal::WriteNow(const QByteArray &bytes, bool flush)
             QMutexLocker l(&writeRecordLock);
             writeRecord.append({ns, bytes, queued});
         }
+        lastWriteNs = clock.nsecsElapsed();
     };
     qint64 done = 0;
 #ifdef Q_OS_UNIX
