@@ -132,12 +132,14 @@ void BaseProtocal::KeepGap(int ms)
 {
     if (ms <= 0)
         return;
+    // Gaps with no frame written between them follow one another (a wait after a command's own
+    // gap, or a command this adapter keeps off the bus): they add up.
     if (!held.isEmpty()) {
-        held.last().gapAfterMs = qMax(held.last().gapAfterMs, ms);
+        held.last().gapAfterMs += ms;
         return;
     }
     if (clock.isValid())
-        nextWriteNs = qMax(nextWriteNs, lastWriteNs + qint64(ms) * 1000000);
+        nextWriteNs = qMax(nextWriteNs, lastWriteNs) + qint64(ms) * 1000000;
 }
 
 void BaseProtocal::WriteHeld()

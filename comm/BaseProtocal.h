@@ -77,8 +77,9 @@ public slots:
     virtual void RemoveAllByteUnit();
     virtual void ReleaseProtocal();
     // The frame written last wants ms before the next one reaches the port (the gap the program's
-    // paced sender leaves after a command). It is kept here, where the port is written: a frame
-    // that comes sooner, because this thread ran late with the one before, waits on a timer.
+    // paced sender leaves after a command), or ms more when a gap was already asked for after it. It
+    // is kept here, where the port is written: a frame that comes sooner, because this thread ran
+    // late with the one before, waits on a timer.
     void KeepGap(int ms);
 
 protected:
