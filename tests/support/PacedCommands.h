@@ -80,25 +80,4 @@ inline QString ComparePacedEachStep(const EmittedCommands &emitted, int emittedF
                                 device.BusCommandsTimed(), receivedFrom, wanted);
 }
 
-// The hand-over and the device only (being replaced by ComparePacedEachStep).
-inline QString ComparePacedBothSides(const QList<SimFixture::TimedFrame> &handed, int handedFrom,
-                                     const QList<SimFixture::TimedFrame> &received, int receivedFrom,
-                                     const QList<SimFixture::Paced> &wanted)
-{
-    const QString program = SimFixture::ComparePaced(handed.mid(0, handedFrom + wanted.size()), handedFrom, wanted);
-    if (!program.isEmpty())
-        return QStringLiteral("as the program handed it over: ") + program;
-    const QString device = SimFixture::ComparePacedAtDevice(received.mid(0, receivedFrom + wanted.size()), receivedFrom, wanted);
-    if (!device.isEmpty())
-        return QStringLiteral("as the simulator received it: ") + device;
-    return QString();
-}
-
-inline QString ComparePacedBothSides(const EmittedCommands &emitted, int emittedFrom,
-                                     const QList<SimFixture::TimedFrame> &received, int receivedFrom,
-                                     const QList<SimFixture::Paced> &wanted)
-{
-    return ComparePacedBothSides(emitted.frames, emittedFrom, received, receivedFrom, wanted);
-}
-
 } // namespace testsupport

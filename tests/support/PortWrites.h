@@ -15,6 +15,8 @@
 #include "SimFixture.h"
 #include "SimWire.h"
 
+#include <QtTest>
+
 namespace testsupport {
 
 class PortWrites
@@ -49,6 +51,12 @@ public:
         return out;
     }
     int size() const { return BusCommands().size(); }
+    // Runs the event loop until `count` bus commands have been written: the device may have a frame
+    // a moment before the writing thread has noted it.
+    bool WaitFor(int count, int timeoutMs = 10000) const
+    {
+        return QTest::qWaitFor([&] { return size() >= count; }, timeoutMs);
+    }
 
 private:
     sim::Generation generation;
