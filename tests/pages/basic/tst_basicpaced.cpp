@@ -290,10 +290,15 @@ private slots:
         rig.apply(basictest::ValidFill());
         rig.apply({"bike_wheel_Edit=650"});
         if (write == "default") {
-            // The wheel is changed first, so that the restored default shows.
+            // The wheel is changed first, so that the restored default shows. The sender is idle
+            // a moment before the worker has written its last frames: the sequence below is marked
+            // once they are all out.
+            Expected wheel;
+            wheel.AddWrite(A1);
+            const Mark first = MarkNow(rig);
             rig.page.BikeSettingWriteClicked(false);
+            QVERIFY(QTest::qWaitFor([&] { return AllArrived(rig, first, wheel.frames) && Idle(); }, WaitMs));
             QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x130).left(2), Hex("8A02"), WaitMs);
-            QVERIFY(QTest::qWaitFor(Idle, WaitMs));
         }
 
         Expected e;
