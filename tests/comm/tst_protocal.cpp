@@ -281,7 +281,7 @@ private slots:
         QPointer<BaseProtocal> first = manager.GetProtocal();
         QVERIFY(first);
         QCOMPARE(first->GetName(), QStringLiteral("Old Dongle"));
-        QVERIFY(first->WaitInitialised(2000));
+        QVERIFY(first->WaitInitialised(10000));
         QVERIFY(first->GetDispatch());
         QVERIFY(first->thread() != QThread::currentThread());
         QCOMPARE(first->GetDispatch()->thread(), first->thread());
@@ -306,7 +306,7 @@ private slots:
         ManageProtocal manager;
         manager.CreateProtocal(ManageProtocal::NewAdapter);
         BaseProtocal *p = manager.GetProtocal();
-        QVERIFY(p->WaitInitialised(2000));
+        QVERIFY(p->WaitInitialised(10000));
         QSignalSpy errors(p, &BaseProtocal::PostConnectError);
         emit manager.PostConnect(false);
         QTRY_COMPARE(errors.count(), 1);

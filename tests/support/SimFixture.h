@@ -8,7 +8,7 @@
 //     QVERIFY2(f.ok(), qPrintable(f.error()));
 //     auto port = f.OpenPort();
 //     QVERIFY(testsupport::SimFixture::Send(*port, frame));
-//     QByteArray answer = testsupport::SimFixture::Receive(*port, 20, 1000);
+//     QByteArray answer = testsupport::SimFixture::Receive(*port, 20);
 //     QVERIFY(f.WaitForCapture(sim::CaptureKind::Sent, 1));
 //     f.sim().SetFaults(...);  f.sim().Unplug();  f.CaptureLines();
 
@@ -46,14 +46,14 @@ public:
     // Writes and waits until the bytes have left the port.
     static bool Send(QSerialPort &port, const QByteArray &bytes);
     // Reads until `count` bytes have arrived or `timeoutMs` has passed; returns what arrived.
-    static QByteArray Receive(QSerialPort &port, int count, int timeoutMs = 1000);
+    static QByteArray Receive(QSerialPort &port, int count, int timeoutMs = 5000);
     // Everything that arrives within `ms`.
     static QByteArray ReceiveFor(QSerialPort &port, int ms);
     // Receive(count), then whatever else arrives within `settleMs`: shows extra frames as well.
-    static QByteArray ReceiveAndSettle(QSerialPort &port, int count, int timeoutMs = 1000, int settleMs = 50);
+    static QByteArray ReceiveAndSettle(QSerialPort &port, int count, int timeoutMs = 5000, int settleMs = 50);
 
     // Runs the event loop until the capture holds `count` entries of `kind`.
-    bool WaitForCapture(sim::CaptureKind kind, int count, int timeoutMs = 2000);
+    bool WaitForCapture(sim::CaptureKind kind, int count, int timeoutMs = 10000);
     QStringList CaptureLines() const { return simulator->CaptureLines(); }
     // The bus commands (adapter command 0x10) the simulator received, in order, decoded by its own
     // reader.

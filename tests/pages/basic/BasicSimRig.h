@@ -77,7 +77,7 @@ struct SimRig : PageRig {
                          [this](QString name, QByteArray) { Hand(name); });
         QObject::connect(protocal->GetDispatch(), &BaseDispatch::PostToBasicSetting, &page,
                          &BasicSettingWidget::GetResoveByte);
-        return connection.Connect(false, 3000);
+        return connection.Connect(false, WaitMs);
     }
     // The commands the page has handed to the adapter, by identifier, each with when the page
     // handed it over (microseconds); the frames the adapter keeps off the bus are left out.

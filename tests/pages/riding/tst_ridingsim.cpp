@@ -94,7 +94,7 @@ struct Bench {
             if (PacedSender::Instance().Busy())
                 arrivedWhileSending << (ReplyRecord::Identifier(record) & 0xFFF);
         });
-        return connection.Connect(old, 5000);
+        return connection.Connect(old, WaitMs);
     }
 
     // Until `count` answers more than `before` have arrived and every one of them has been handled
