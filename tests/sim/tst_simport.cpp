@@ -286,7 +286,8 @@ private slots:
             QCOMPARE(SimFixture::Receive(*port, 20).size(), 20);
         }
         // Each delay as the simulator kept it, from its reading the request to its writing the
-        // answer: the test's own reading of the answer may run late.
+        // answer (noted just after the write): the test's own reading of the answer may run late.
+        QVERIFY(f.WaitForCapture(CaptureKind::Sent, 4));
         QList<qint64> read;
         QList<qint64> written;
         for (const CaptureEntry &e : f.sim().CaptureEntries()) {
