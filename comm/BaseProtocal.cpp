@@ -7,13 +7,41 @@
 #include "SerialSettings.h"
 #include "WriteByteUnit.h"
 
+#include <QMutex>
 #include <QSerialPort>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <unistd.h>
 #endif
+
+namespace {
+// The write record: off unless a test keeps it, so that a write costs one atomic load.
+std::atomic<int> writeRecordKeepers{0};
+QMutex writeRecordLock;
+QList<BaseProtocal::WrittenFrame> writeRecord;
+} // namespace
+
+void BaseProtocal::KeepWriteRecord(bool on)
+{
+    QMutexLocker l(&writeRecordLock);
+    const int keepers = writeRecordKeepers.load();
+    if (!on && keepers == 0)
+        return;
+    writeRecordKeepers.store(keepers + (on ? 1 : -1));
+    if (keepers + (on ? 0 : -1) == 0)
+        writeRecord.clear();
+}
+
+QList<BaseProtocal::WrittenFrame> BaseProtocal::WriteRecord()
+{
+    QMutexLocker l(&writeRecordLock);
+    return writeRecord;
+}
 
 BaseProtocal::BaseProtocal(QString n, QObject *parent) : QObject(parent), name(std::move(n))
 {
@@ -111,12 +139,14 @@ void BaseProtocal::KeepGap(int ms)
 {
     if (ms <= 0)
         return;
+    // Gaps with no frame written between them follow one another (a wait after a command's own
+    // gap, or a command this adapter keeps off the bus): they add up.
     if (!held.isEmpty()) {
-        held.last().gapAfterMs = qMax(held.last().gapAfterMs, ms);
+        held.last().gapAfterMs += ms;
         return;
     }
     if (clock.isValid())
-        nextWriteNs = qMax(nextWriteNs, lastWriteNs + qint64(ms) * 1000000);
+        nextWriteNs = qMax(nextWriteNs, lastWriteNs) + qint64(ms) * 1000000;
 }
 
 void BaseProtocal::WriteHeld()
@@ -147,7 +177,17 @@ void BaseProtocal::WriteNow(const QByteArray &bytes, bool flush)
 {
     if (!clock.isValid())
         clock.start();
-    lastWriteNs = clock.nsecsElapsed();
+    // The gap after a frame counts from when its bytes are in the descriptor: this thread losing the
+    // processor in the middle of a write then cannot shorten the gap that the device sees.
+    const auto written = [&](bool queued) {
+        if (writeRecordKeepers.load(std::memory_order_relaxed) > 0) {
+            const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count();
+            QMutexLocker l(&writeRecordLock);
+            writeRecord.append({ns, bytes, queued});
+        }
+        lastWriteNs = clock.nsecsElapsed();
+    };
     qint64 done = 0;
 #ifdef Q_OS_UNIX
     // While QSerialPort holds nothing back, the bytes go straight to its descriptor: QSerialPort
@@ -165,12 +205,13 @@ void BaseProtocal::WriteNow(const QByteArray &bytes, bool flush)
                 break;
         }
         if (done == bytes.size())
-            return;
+            return written(false);
     }
 #endif
     port->write(bytes.constData() + done, bytes.size() - done);
     if (flush)
         port->flush();
+    written(true);
 }
 
 void BaseProtocal::DisConnect()

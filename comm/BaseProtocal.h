@@ -36,6 +36,17 @@ public:
     // Units, for inspection on the worker thread (tests).
     QList<WriteByteUnit *> Units() const { return units; }
 
+    // Every frame the protocol objects write to their ports, kept only while a test asks for it:
+    // the gaps between commands are checked where they are made.
+    struct WrittenFrame {
+        qint64 ns = 0;         // steady clock: its bytes were in the port's descriptor (queued: handed over)
+        QByteArray bytes;
+        bool queued = false;   // the descriptor took it only in part: QSerialPort writes the rest later
+    };
+    // True keeps the record (from empty when it was off) until as many calls with false; any thread.
+    static void KeepWriteRecord(bool on);
+    static QList<WrittenFrame> WriteRecord();
+
 signals:
     void PostConnectSuccess();
     void PostConnectError();
@@ -67,8 +78,9 @@ public slots:
     virtual void RemoveAllByteUnit();
     virtual void ReleaseProtocal();
     // The frame written last wants ms before the next one reaches the port (the gap the program's
-    // paced sender leaves after a command). It is kept here, where the port is written: a frame
-    // that comes sooner, because this thread ran late with the one before, waits on a timer.
+    // paced sender leaves after a command), or ms more when a gap was already asked for after it. It
+    // is kept here, where the port is written: a frame that comes sooner, because this thread ran
+    // late with the one before, waits on a timer.
     void KeepGap(int ms);
 
 protected:

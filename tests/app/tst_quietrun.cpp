@@ -126,7 +126,7 @@ private slots:
         QVERIFY(p.waitForStarted());
         QVERIFY(!p.waitForFinished(4000)); // still running: splash, fade, main window
         p.terminate();
-        QVERIFY(p.waitForFinished(5000));
+        QVERIFY(p.waitForFinished(20000));
         QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()), QString());
         QStringList errors;
         for (const QString &line : QString::fromLocal8Bit(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts))

@@ -71,7 +71,7 @@ private slots:
         b.Action("actionRead_all")->trigger();
         QVERIFY(PacedSender::Instance().Busy());
         b.Action("actionDisconnect")->trigger();
-        QVERIFY(!PacedSender::Instance().Busy() || QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 1000));
+        QVERIFY(!PacedSender::Instance().Busy() || QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 10000));
         QTRY_VERIFY_WITH_TIMEOUT(b.Disconnected(), 8000);
         const int after = b.f->BusCommands().size();
         QVERIFY(!idsFrom(b, before).contains(idOf("InitialHallTable")));

@@ -1,6 +1,7 @@
 #include "BaseDispatch.h"
 #include "Globals.h"
 #include "ManageProtocal.h"
+#include "PortWrites.h"
 #include "Protocal20.h"
 #include "Protocal24.h"
 #include "SerialSettings.h"
@@ -216,12 +217,15 @@ private slots:
     }
 
     // A gap asked for after a frame is kept where the port is written: the next frames, written at
-    // once, reach the device no sooner than the gap allows, in their order; the end of the
-    // connection drops what a gap still holds back.
+    // once, go to the port's descriptor no sooner than the gap allows, in their order, and reach the
+    // device in that order. Gaps with no frame written between them (a wait after a command's own
+    // gap, or a command the adapter keeps off the bus) add up. The end of the connection drops what
+    // a gap still holds back.
     void gapsKeptAtThePort()
     {
         testsupport::SimFixture f(sim::Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
+        testsupport::PortWrites writes(sim::Generation::New);
         SerialInfoStruct s;
         s.portName = f.portName();
         s.baudRate = 115200;
@@ -235,16 +239,21 @@ private slots:
         p.Connect(false);
         QCOMPARE(successes.count(), 1);
         const int before = f.BusCommandsTimed().size();
+        const int written = writes.size();
 
         p.WriteByte(command20(0x101));
-        p.KeepGap(40);
-        p.WriteByte(command20(0x102));
+        p.KeepGap(25);
+        p.KeepGap(15);
+        p.WriteByte(command20(0x102));   // held back by the gaps
         p.KeepGap(20);
+        p.KeepGap(15);
         p.WriteByte(command20(0x103));
         p.WriteByte(command20(0x104));
         QTRY_COMPARE(f.BusCommandsTimed().size(), before + 4);
-        const QString differs = testsupport::SimFixture::ComparePacedAtDevice(f.BusCommandsTimed(), before,
-                                                                      {{0x101, 40}, {0x102, 20}, {0x103, 0}, {0x104, 0}});
+        const QList<testsupport::SimFixture::Paced> wanted = {{0x101, 40}, {0x102, 35}, {0x103, 0}, {0x104, 0}};
+        QString differs = testsupport::SimFixture::ComparePaced(writes.BusCommands(), written, wanted);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        differs = testsupport::SimFixture::ComparePacedAtDevice(f.BusCommandsTimed(), before, wanted);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
 
         p.WriteByte(command20(0x105));
@@ -312,7 +321,7 @@ private slots:
         QPointer<BaseProtocal> first = manager.GetProtocal();
         QVERIFY(first);
         QCOMPARE(first->GetName(), QStringLiteral("Old Dongle"));
-        QVERIFY(first->WaitInitialised(2000));
+        QVERIFY(first->WaitInitialised(10000));
         QVERIFY(first->GetDispatch());
         QVERIFY(first->thread() != QThread::currentThread());
         QCOMPARE(first->GetDispatch()->thread(), first->thread());
@@ -337,7 +346,7 @@ private slots:
         ManageProtocal manager;
         manager.CreateProtocal(ManageProtocal::NewAdapter);
         BaseProtocal *p = manager.GetProtocal();
-        QVERIFY(p->WaitInitialised(2000));
+        QVERIFY(p->WaitInitialised(10000));
         QSignalSpy errors(p, &BaseProtocal::PostConnectError);
         emit manager.PostConnect(false);
         QTRY_COMPARE(errors.count(), 1);

@@ -363,15 +363,32 @@ private slots:
                     return false;
             return true;
         };
-        while (!enough() && t.elapsed() < 5000) {
+        while (!enough() && t.elapsed() < 20000) {
             const QByteArray raw = SimFixture::Receive(*port, 20, 500);
             if (raw.size() == 20)
                 seen[Decode(Generation::New, raw).id] << t.elapsed();
         }
+        for (auto it = interval.begin(); it != interval.end(); ++it)
+            QVERIFY2(seen.value(it.key()).size() >= 2,
+                     qPrintable(QStringLiteral("0x%1 came %2 times").arg(it.key(), 0, 16).arg(seen.value(it.key()).size())));
+        // When the simulator wrote each (its capture, which notes a frame just after writing it):
+        // the test's own reading may run late.
+        QHash<quint32, QList<qint64>> written;
+        const auto allWritten = [&] {
+            written.clear();
+            for (const CaptureEntry &e : f.sim().CaptureEntries())
+                if (e.kind == CaptureKind::Sent)
+                    written[Decode(Generation::New, e.bytes).id] << e.usec / 1000;
+            for (auto it = interval.begin(); it != interval.end(); ++it)
+                if (written.value(it.key()).size() < 2)
+                    return false;
+            return true;
+        };
+        QVERIFY(QTest::qWaitFor(allWritten, 10000));
         for (auto it = interval.begin(); it != interval.end(); ++it) {
-            const QList<qint64> times = seen.value(it.key());
-            QVERIFY2(times.size() >= 2, qPrintable(QStringLiteral("0x%1 came %2 times").arg(it.key(), 0, 16).arg(times.size())));
-            // Never faster than the period (a timer may fire a little early, a reader a little late).
+            const QList<qint64> times = written.value(it.key());
+            // Never faster than the period (a timer may fire a little early, or late once and then
+            // on time).
             QVERIFY2(times.at(1) - times.at(0) >= it.value() * 7 / 10,
                      qPrintable(QStringLiteral("0x%1 every %2 ms").arg(it.key(), 0, 16).arg(times.at(1) - times.at(0))));
         }

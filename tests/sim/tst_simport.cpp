@@ -233,7 +233,7 @@ private slots:
         QVERIFY(port);
         const QByteArray r = request(Generation::New, 0x149);
         QVERIFY(SimFixture::Send(*port, r + r + r + r));
-        const QByteArray got = SimFixture::Receive(*port, 80, 1000);
+        const QByteArray got = SimFixture::Receive(*port, 80);
         QCOMPARE(got.size(), 80);
         const QByteArray good = answer(Generation::New, 0x149, hex("0103"));
         QCOMPARE(got.mid(0, 20), good);
@@ -268,7 +268,7 @@ private slots:
         clock.start();
         QVERIFY(SimFixture::Send(*port, request(Generation::New, 0x149)));
         QVERIFY(SimFixture::Receive(*port, 20, 100).isEmpty());
-        QCOMPARE(SimFixture::Receive(*port, 20, 1000), answer(Generation::New, 0x149, hex("0103")));
+        QCOMPARE(SimFixture::Receive(*port, 20), answer(Generation::New, 0x149, hex("0103")));
         QVERIFY2(clock.elapsed() >= 190, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -282,11 +282,25 @@ private slots:
         auto port = f.OpenPort();
         QVERIFY(port);
         for (int i = 0; i < 4; ++i) {
-            QElapsedTimer clock;
-            clock.start();
             QVERIFY(SimFixture::Send(*port, request(Generation::New, 0x149)));
-            QCOMPARE(SimFixture::Receive(*port, 20, 1000).size(), 20);
-            QVERIFY2(clock.elapsed() >= 28 && clock.elapsed() < 400, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(SimFixture::Receive(*port, 20).size(), 20);
+        }
+        // Each delay as the simulator kept it, from its reading the request to its writing the
+        // answer (noted just after the write): the test's own reading of the answer may run late.
+        QVERIFY(f.WaitForCapture(CaptureKind::Sent, 4));
+        QList<qint64> read;
+        QList<qint64> written;
+        for (const CaptureEntry &e : f.sim().CaptureEntries()) {
+            if (e.kind == CaptureKind::Received)
+                read << e.usec;
+            else if (e.kind == CaptureKind::Sent)
+                written << e.usec;
+        }
+        QCOMPARE(read.size(), 4);
+        QCOMPARE(written.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const qint64 ms = (written.at(i) - read.at(i)) / 1000;
+            QVERIFY2(ms >= 28 && ms < 400, qPrintable(QString::number(ms)));
         }
     }
 
@@ -404,7 +418,7 @@ private slots:
         QVERIFY(!QTest::qWaitFor([&] { return f.sim().Count(CaptureKind::Sent) > 0; }, 150));
         auto port = f.OpenPort();
         QVERIFY(port);
-        const QByteArray got = SimFixture::Receive(*port, 60, 1000);
+        const QByteArray got = SimFixture::Receive(*port, 60);
         QCOMPARE(got, answer(Generation::New, 0x18A, hex("FD007B00D2040300")).repeated(3));
     }
 

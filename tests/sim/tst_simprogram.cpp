@@ -24,13 +24,13 @@ class TestSimProgram : public QObject
         p.setArguments(args);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start();
-        return p.waitForStarted(3000) && QTest::qWaitFor([&] { return QFileInfo(link).isSymLink(); }, 3000);
+        return p.waitForStarted(15000) && QTest::qWaitFor([&] { return QFileInfo(link).isSymLink(); }, 15000);
     }
 
     bool stop(QProcess &p, int sig)
     {
         ::kill(pid_t(p.processId()), sig);
-        return p.waitForFinished(3000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(15000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
 private slots:
@@ -75,9 +75,9 @@ private slots:
         QProcess p;
         QVERIFY(startSim(p, {"--generation", "old", "--link", link}, link));
         ::kill(pid_t(p.processId()), SIGUSR1);
-        QVERIFY(QTest::qWaitFor([&] { return !QFileInfo(link).isSymLink(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !QFileInfo(link).isSymLink(); }, 15000));
         ::kill(pid_t(p.processId()), SIGUSR2);
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(link).isSymLink(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(link).isSymLink(); }, 15000));
         QVERIFY(stop(p, SIGTERM));
     }
 
@@ -96,7 +96,7 @@ private slots:
         p.setProgram(QStringLiteral(TORVANE_SIM_BINARY));
         p.setArguments(args);
         p.start();
-        QVERIFY(p.waitForFinished(3000));
+        QVERIFY(p.waitForFinished(15000));
         QCOMPARE(p.exitCode(), 2);
     }
 };

@@ -1,16 +1,18 @@
 #pragma once
-// A paced sequence on both sides of the wire. EmittedCommands records each command a page hands to
-// the connection, with the time it left the page (the paced sender emits it at its turn, on the GUI
-// thread). ComparePacedBothSides checks the sequence where the program makes its gaps, exactly (the
-// identifiers in order, no gap shorter than wanted), and as the device got it, in the simulator's
-// capture (the same identifiers in order, the gaps less what the simulator's reading may take off:
-// SimFixture::ComparePacedAtDevice). Between the two, the connection's worker thread keeps each gap
-// where it writes the port (BaseProtocal::KeepGap), so that it running late does not shorten one.
+// A paced sequence wherever it is seen. EmittedCommands records each command a page hands to the
+// connection, with the time it left the page (the paced sender emits it at its turn, on the GUI
+// thread); PortWrites (PortWrites.h) records each frame as the protocol object wrote it to its port
+// (BaseProtocal::KeepGap holds a frame there until the gap before it has passed, so that its thread
+// running late cannot shorten one); the simulator's capture shows what the device got.
+// ComparePacedEachStep checks the gaps exactly where the program makes them, at the hand-over and at
+// the port, and the order, with what the device can vouch for of the gaps, in the capture
+// (SimFixture::ComparePacedAtDevice).
 //
 // Header only: the test links the widgets (torvane_test_gui) and the wire layer.
 
 #include "BaseContentWidgets.h"
 #include "Catalogue.h"
+#include "PortWrites.h"
 #include "SimFixture.h"
 
 #include <QElapsedTimer>
@@ -50,26 +52,32 @@ private:
     }
 };
 
-// Empty when the sequence holds on both sides; else which side differs, and how. The lists are cut
-// to the sequence: wanted.size() entries from handedFrom and from receivedFrom.
-inline QString ComparePacedBothSides(const QList<SimFixture::TimedFrame> &handed, int handedFrom,
-                                     const QList<SimFixture::TimedFrame> &received, int receivedFrom,
-                                     const QList<SimFixture::Paced> &wanted)
+// Empty when the sequence holds at each step; else where it differs, and how. Each list is taken
+// from its mark on, cut to the sequence's length: the commands as the program handed them over, as it
+// wrote them to its port, and as the device received them.
+inline QString ComparePacedEachStep(const QList<SimFixture::TimedFrame> &handed, int handedFrom,
+                                    const QList<SimFixture::TimedFrame> &written, int writtenFrom,
+                                    const QList<SimFixture::TimedFrame> &received, int receivedFrom,
+                                    const QList<SimFixture::Paced> &wanted)
 {
     const QString program = SimFixture::ComparePaced(handed.mid(0, handedFrom + wanted.size()), handedFrom, wanted);
     if (!program.isEmpty())
         return QStringLiteral("as the program handed it over: ") + program;
+    const QString port = SimFixture::ComparePaced(written.mid(0, writtenFrom + wanted.size()), writtenFrom, wanted);
+    if (!port.isEmpty())
+        return QStringLiteral("as the program wrote it to its port: ") + port;
     const QString device = SimFixture::ComparePacedAtDevice(received.mid(0, receivedFrom + wanted.size()), receivedFrom, wanted);
     if (!device.isEmpty())
         return QStringLiteral("as the simulator received it: ") + device;
     return QString();
 }
 
-inline QString ComparePacedBothSides(const EmittedCommands &emitted, int emittedFrom,
-                                     const QList<SimFixture::TimedFrame> &received, int receivedFrom,
-                                     const QList<SimFixture::Paced> &wanted)
+inline QString ComparePacedEachStep(const EmittedCommands &emitted, int emittedFrom, const PortWrites &writes,
+                                    int writtenFrom, const SimFixture &device, int receivedFrom,
+                                    const QList<SimFixture::Paced> &wanted)
 {
-    return ComparePacedBothSides(emitted.frames, emittedFrom, received, receivedFrom, wanted);
+    return ComparePacedEachStep(emitted.frames, emittedFrom, writes.BusCommands(), writtenFrom,
+                                device.BusCommandsTimed(), receivedFrom, wanted);
 }
 
 } // namespace testsupport

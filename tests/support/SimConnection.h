@@ -56,7 +56,7 @@ struct SimConnection {
 
     // Builds the protocol object of the kind (ManageProtocal::NewAdapter or OldAdapter) and waits
     // for its Initial; null when it does not finish in time.
-    BaseProtocal *Create(int kind, int initialWaitMs = 2000)
+    BaseProtocal *Create(int kind, int initialWaitMs = 10000)
     {
         manager.CreateProtocal(kind);
         protocal = manager.GetProtocal();

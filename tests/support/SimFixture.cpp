@@ -127,38 +127,70 @@ QList<SimFixture::TimedFrame> SimFixture::BusCommandsTimed() const
             continue;
         const sim::WireFrame w = sim::Decode(simulator->generation(), e.bytes);
         if (w.command == 0x10)
-            out << TimedFrame{e.usec, w};
+            out << TimedFrame{e.usec, w, e.lookedUsec, false};
     }
     return out;
 }
 
-QString SimFixture::ComparePaced(const QList<TimedFrame> &received, int from, const QList<Paced> &wanted)
+namespace {
+using TimedFrame = SimFixture::TimedFrame;
+using Paced = SimFixture::Paced;
+
+QString Ms(qint64 usec) { return QString::number(double(usec) / 1000.0, 'f', 2); }
+
+// "id (+gap ms), ..." from `from` on; with bounds, the device's "at most" after each gap.
+QString Listing(const QList<TimedFrame> &frames, int from, bool bounds)
 {
     QStringList seen;
-    for (int i = from; i < received.size(); ++i) {
-        QString entry = QStringLiteral("%1").arg(received.at(i).frame.id, 3, 16, QLatin1Char('0'));
-        if (i + 1 < received.size())
-            entry += QStringLiteral(" (+%1 ms)").arg(double(received.at(i + 1).usec - received.at(i).usec) / 1000.0, 0, 'f', 1);
+    for (int i = from; i < frames.size(); ++i) {
+        QString entry = QStringLiteral("%1").arg(frames.at(i).frame.id, 3, 16, QLatin1Char('0'));
+        if (frames.at(i).queued)
+            entry += QStringLiteral(" queued");
+        if (i + 1 < frames.size()) {
+            entry += QStringLiteral(" (+%1 ms").arg(Ms(frames.at(i + 1).usec - frames.at(i).usec));
+            if (bounds && frames.at(i).lookedUsec >= 0)
+                entry += QStringLiteral(", at most %1").arg(Ms(frames.at(i + 1).usec - frames.at(i).lookedUsec));
+            entry += QLatin1Char(')');
+        }
         seen << entry;
     }
-    const QString all = QStringLiteral("received: ") + seen.join(QStringLiteral(", "));
-    if (received.size() - from != wanted.size())
-        return QStringLiteral("%1 commands received, %2 wanted; %3").arg(received.size() - from).arg(wanted.size()).arg(all);
+    return QStringLiteral("seen: ") + seen.join(QStringLiteral(", "));
+}
+
+// The count and the identifiers; empty when they agree.
+QString CompareOrder(const QList<TimedFrame> &frames, int from, const QList<Paced> &wanted, const QString &all)
+{
+    if (frames.size() - from != wanted.size())
+        return QStringLiteral("%1 commands, %2 wanted; %3").arg(frames.size() - from).arg(wanted.size()).arg(all);
     for (int i = 0; i < wanted.size(); ++i) {
-        const TimedFrame &got = received.at(from + i);
-        if (got.frame.id != wanted.at(i).id)
-            return QStringLiteral("command %1 is 0x%2, 0x%3 wanted; %4")
+        const quint32 id = frames.at(from + i).frame.id;
+        if (id != wanted.at(i).id)
+            return QStringLiteral("command %1 is 0x%2, 0x%3 wanted; %4").arg(i).arg(id, 0, 16).arg(wanted.at(i).id, 0, 16).arg(all);
+    }
+    return QString();
+}
+} // namespace
+
+QString SimFixture::ComparePaced(const QList<TimedFrame> &frames, int from, const QList<Paced> &wanted)
+{
+    const QString all = Listing(frames, from, false);
+    const QString order = CompareOrder(frames, from, wanted, all);
+    if (!order.isEmpty())
+        return order;
+    for (int i = 0; i < wanted.size(); ++i) {
+        const TimedFrame &got = frames.at(from + i);
+        if (got.queued)
+            return QStringLiteral("command %1 (0x%2) was kept back by the port: when it went out is not known; %3")
                 .arg(i)
                 .arg(got.frame.id, 0, 16)
-                .arg(wanted.at(i).id, 0, 16)
                 .arg(all);
         if (i + 1 < wanted.size()) {
-            const qint64 gap = received.at(from + i + 1).usec - got.usec;
+            const qint64 gap = frames.at(from + i + 1).usec - got.usec;
             if (gap < qint64(wanted.at(i).gapAfterMs) * 1000)
                 return QStringLiteral("the gap after command %1 (0x%2) is %3 ms, at least %4 ms wanted; %5")
                     .arg(i)
                     .arg(got.frame.id, 0, 16)
-                    .arg(double(gap) / 1000.0, 0, 'f', 2)
+                    .arg(Ms(gap))
                     .arg(wanted.at(i).gapAfterMs)
                     .arg(all);
         }
@@ -168,10 +200,24 @@ QString SimFixture::ComparePaced(const QList<TimedFrame> &received, int from, co
 
 QString SimFixture::ComparePacedAtDevice(const QList<TimedFrame> &received, int from, const QList<Paced> &wanted)
 {
-    QList<Paced> slack = wanted;
-    for (Paced &p : slack)
-        p.gapAfterMs = p.gapAfterMs - qMin(8, p.gapAfterMs * 7 / 10);
-    return ComparePaced(received, from, slack);
+    const QString all = Listing(received, from, true);
+    const QString order = CompareOrder(received, from, wanted, all);
+    if (!order.isEmpty())
+        return order;
+    for (int i = 0; i + 1 < wanted.size(); ++i) {
+        const TimedFrame &got = received.at(from + i);
+        if (got.lookedUsec < 0)
+            continue;
+        const qint64 atMost = received.at(from + i + 1).usec - got.lookedUsec;
+        if (2 * atMost < qint64(wanted.at(i).gapAfterMs) * 1000)
+            return QStringLiteral("the gap after command %1 (0x%2) was at most %3 ms at the device, at least %4 ms wanted; %5")
+                .arg(i)
+                .arg(got.frame.id, 0, 16)
+                .arg(Ms(atMost))
+                .arg(wanted.at(i).gapAfterMs)
+                .arg(all);
+    }
+    return QString();
 }
 
 void SimFixture::PrintCapture() const

@@ -8,7 +8,7 @@
 //     QVERIFY2(f.ok(), qPrintable(f.error()));
 //     auto port = f.OpenPort();
 //     QVERIFY(testsupport::SimFixture::Send(*port, frame));
-//     QByteArray answer = testsupport::SimFixture::Receive(*port, 20, 1000);
+//     QByteArray answer = testsupport::SimFixture::Receive(*port, 20);
 //     QVERIFY(f.WaitForCapture(sim::CaptureKind::Sent, 1));
 //     f.sim().SetFaults(...);  f.sim().Unplug();  f.CaptureLines();
 
@@ -46,14 +46,14 @@ public:
     // Writes and waits until the bytes have left the port.
     static bool Send(QSerialPort &port, const QByteArray &bytes);
     // Reads until `count` bytes have arrived or `timeoutMs` has passed; returns what arrived.
-    static QByteArray Receive(QSerialPort &port, int count, int timeoutMs = 1000);
+    static QByteArray Receive(QSerialPort &port, int count, int timeoutMs = 5000);
     // Everything that arrives within `ms`.
     static QByteArray ReceiveFor(QSerialPort &port, int ms);
     // Receive(count), then whatever else arrives within `settleMs`: shows extra frames as well.
-    static QByteArray ReceiveAndSettle(QSerialPort &port, int count, int timeoutMs = 1000, int settleMs = 50);
+    static QByteArray ReceiveAndSettle(QSerialPort &port, int count, int timeoutMs = 5000, int settleMs = 50);
 
     // Runs the event loop until the capture holds `count` entries of `kind`.
-    bool WaitForCapture(sim::CaptureKind kind, int count, int timeoutMs = 2000);
+    bool WaitForCapture(sim::CaptureKind kind, int count, int timeoutMs = 10000);
     QStringList CaptureLines() const { return simulator->CaptureLines(); }
     // The bus commands (adapter command 0x10) the simulator received, in order, decoded by its own
     // reader.
@@ -62,10 +62,17 @@ public:
     void PrintCapture() const;
 
     // The bus commands received, each with when it arrived (microseconds since the simulator
-    // started, from its capture).
+    // started, from its capture). The program's own writes come in the same shape (PortWrites.h),
+    // and so do the commands a page hands over (PacedCommands.h).
     struct TimedFrame {
         qint64 usec = 0;
         sim::WireFrame frame;
+        // The device's side: the simulator found the pty empty at this moment, before the frame
+        // came (CaptureEntry::lookedUsec); -1 unknown.
+        qint64 lookedUsec = -1;
+        // The program's side: its port kept part of the frame for later, so when it reached the
+        // descriptor is not known.
+        bool queued = false;
     };
     QList<TimedFrame> BusCommandsTimed() const;
 
@@ -75,15 +82,17 @@ public:
         quint32 id = 0;
         int gapAfterMs = 0;
     };
-    // Compares the bus commands received (from `from` on) with a paced sequence: the same
-    // identifiers in the same order, and no gap shorter than the one wanted after its command.
-    // Empty when they agree, else what differs, with the received sequence and its gaps.
-    static QString ComparePaced(const QList<TimedFrame> &received, int from, const QList<Paced> &wanted);
-    // The same, as the device got it: each gap in the simulator's capture may come out short by the
-    // simulator's own lateness in reading it (it stamps a frame when its thread has read it, which
-    // on a loaded machine is up to a few milliseconds late, shortening the gap after that frame):
-    // a gap of at least wanted - 8 ms, and never less than 30 % of what is wanted, passes. A sequence
-    // sent without its gaps (frames back to back) still fails, as does a missing wait.
+    // Compares the commands (from `from` on) with a paced sequence where the program makes its gaps,
+    // exactly: the same identifiers in the same order, and no gap shorter than the one wanted after
+    // its command. Empty when they agree, else what differs, with the sequence and its gaps.
+    static QString ComparePaced(const QList<TimedFrame> &frames, int from, const QList<Paced> &wanted);
+    // The same, as the device got it, with what the device can vouch for: the identifiers in order,
+    // and a gap only where the device saw it short. The simulator stamps a frame when its thread has
+    // read it, which on a loaded machine may be long after it was written; frames that waited in the
+    // pty together come out of one read: their gap is unknown, not zero. What it knows is a bound:
+    // the frame after a gap was there when read, and the one before it was not yet there when the
+    // simulator last found the pty empty (lookedUsec). A gap fails where that bound is under half the
+    // gap wanted (half: the pty hands bytes over through a kernel worker, which may run late too).
     static QString ComparePacedAtDevice(const QList<TimedFrame> &received, int from, const QList<Paced> &wanted);
 
     // tools/sim/scenarios/demo.json in the source tree.

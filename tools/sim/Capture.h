@@ -26,6 +26,9 @@ struct CaptureEntry {
     CaptureKind kind = CaptureKind::Note;
     QByteArray bytes;
     QString note;
+    // What came from the program: the last moment before it (a read asked) when the simulator found
+    // nothing waiting in the pty, so the bytes were written after it; -1 unknown.
+    qint64 lookedUsec = -1;
     // "   12.345 RX      EA 10 01 ...  # note"
     QString Text() const;
 };

@@ -31,9 +31,10 @@ struct Simulator::Shared {
     Capture capture;
     QElapsedTimer clock;
 
-    void Log(CaptureKind kind, const QByteArray &bytes, const QString &note = QString())
+    qint64 Usec() const { return clock.nsecsElapsed() / 1000; }
+    void Log(CaptureKind kind, const QByteArray &bytes, const QString &note = QString(), qint64 lookedUsec = -1)
     {
-        capture.Append({clock.nsecsElapsed() / 1000, kind, bytes, note});
+        capture.Append({Usec(), kind, bytes, note, lookedUsec});
     }
 };
 
@@ -63,6 +64,8 @@ public:
         }
         pty = p;
         splitter = FrameSplitter(gen);
+        // Nothing can have been written to a pty that did not exist.
+        lookedEmptyUsec = shared->Usec();
         ++plugCount;
         {
             QMutexLocker l(&shared->lock);
@@ -220,21 +223,28 @@ private:
     {
         char buf[4096];
         for (;;) {
+            const qint64 asked = shared->Usec();
             const ssize_t n = ::read(pty.master, buf, sizeof buf);
             if (n > 0) {
+                // The bytes of a frame begun in an earlier read came after the look before that one.
+                if (splitter.Pending() == 0)
+                    arrivedAfterUsec = lookedEmptyUsec;
                 for (const FrameSplitter::Piece &p : splitter.Feed(QByteArray(buf, int(n)))) {
                     if (p.kind == FrameSplitter::Kind::Frame)
                         Process(p.bytes);
                     else if (p.kind == FrameSplitter::Kind::BadSum)
-                        shared->Log(CaptureKind::BadFrame, p.bytes, QStringLiteral("bad sum, not answered"));
+                        shared->Log(CaptureKind::BadFrame, p.bytes, QStringLiteral("bad sum, not answered"), arrivedAfterUsec);
                     else
-                        shared->Log(CaptureKind::Junk, p.bytes);
+                        shared->Log(CaptureKind::Junk, p.bytes, QString(), arrivedAfterUsec);
                 }
                 continue;
             }
             if (n < 0 && errno == EINTR)
                 continue;
-            return;   // EAGAIN: all read
+            // EAGAIN: the pty held nothing when this read was asked.
+            if (n < 0 && errno == EAGAIN)
+                lookedEmptyUsec = asked;
+            return;
         }
     }
 
@@ -297,10 +307,11 @@ private:
             faults = shared->faults;
         }
         if (faults.silentAfter > 0 && received > quint64(faults.silentAfter)) {
-            shared->Log(CaptureKind::Received, raw, QStringLiteral("silent after %1 frames: not answered").arg(faults.silentAfter));
+            shared->Log(CaptureKind::Received, raw, QStringLiteral("silent after %1 frames: not answered").arg(faults.silentAfter),
+                        arrivedAfterUsec);
             return;
         }
-        shared->Log(CaptureKind::Received, raw, Describe(f));
+        shared->Log(CaptureKind::Received, raw, Describe(f), arrivedAfterUsec);
 
         for (const auto &t : targets) {
             if (t->HandleFrame(f, *this)) {
@@ -453,6 +464,9 @@ private:
     Generation gen;
     QString link;
     FrameSplitter splitter;
+    // When a read last found the pty empty, and that moment for the frames of the bytes now read.
+    qint64 lookedEmptyUsec = 0;
+    qint64 arrivedAfterUsec = 0;
     std::mt19937 rng;
     QSocketNotifier *notifier = nullptr;
     QList<QTimer *> periodic;

@@ -53,6 +53,7 @@ bool Idle() { return QTest::qWaitFor([] { return !PacedSender::Instance().Busy()
 struct Bike {
     testsupport::TempWorkDir wd;
     SimFixture sim;
+    testsupport::PortWrites writes{Generation::New};
     testsupport::SimConnection connection;
     PageFixture page{testsupport::AllSettings()};
     int records = 0;
@@ -290,14 +291,14 @@ private slots:
         }
 
         const int from = bike.sim.BusCommandsTimed().size();
+        const int written = bike.writes.size();
         testsupport::EmittedCommands emitted(bike.page.page.get());
         write ? bike.page.page->WriteAllGroups() : bike.page.page->ReadAllGroups();
         QVERIFY(bike.page.BoxTexts().isEmpty());
         // Handed over, not sent: the rest goes out on the sender's timer.
         QVERIFY(PacedSender::Instance().Busy());
         QVERIFY(bike.Settle());
-        const QList<SimFixture::TimedFrame> received = bike.sim.BusCommandsTimed();
-        const QString differs = testsupport::ComparePacedBothSides(emitted, 0, received, from, wanted);
+        const QString differs = testsupport::ComparePacedEachStep(emitted, 0, bike.writes, written, bike.sim, from, wanted);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 

@@ -13,6 +13,7 @@
 #include "Catalogue.h"
 #include "Globals.h"
 #include "ManageProtocal.h"
+#include "PortWrites.h"
 #include "ReplyRecord.h"
 #include "SimConnection.h"
 #include "SimFixture.h"
@@ -39,11 +40,13 @@ inline quint32 IdOf(const QString &name)
 
 struct SimRig : PageRig {
     testsupport::SimFixture f;
+    // What the protocol object wrote to the port, and when.
+    testsupport::PortWrites writes;
     testsupport::SimConnection connection;
     BaseProtocal *protocal = nullptr;
 
     explicit SimRig(sim::Generation g = sim::Generation::New, Gaps gaps = Gaps::Shortened)
-        : PageRig(testsupport::AllSettings(), true), f(g, testsupport::SimFixture::DemoScenarioPath())
+        : PageRig(testsupport::AllSettings(), true), f(g, testsupport::SimFixture::DemoScenarioPath()), writes(g)
     {
         if (gaps == Gaps::Shortened)
             Seams::SetPauseFunction([](int ms) { QThread::msleep(qMin(ms, 10)); });
@@ -74,7 +77,7 @@ struct SimRig : PageRig {
                          [this](QString name, QByteArray) { Hand(name); });
         QObject::connect(protocal->GetDispatch(), &BaseDispatch::PostToBasicSetting, &page,
                          &BasicSettingWidget::GetResoveByte);
-        return connection.Connect(false, 3000);
+        return connection.Connect(false, WaitMs);
     }
     // The commands the page has handed to the adapter, by identifier, each with when the page
     // handed it over (microseconds); the frames the adapter keeps off the bus are left out.

@@ -1,7 +1,7 @@
 // The basic-settings page on the simulated bike with its gaps on the paced sender's timers (no pause
 // seam): the frames the bike receives for the reads, the writes and an auto-learn, handed to the
-// adapter with no gap shorter than the page's pause (10 ms after a command, a second where the page
-// waits one) and received in that order, paced (see ComparePacedBothEnds); replies
+// adapter and written to the port with no gap shorter than the page's pause (10 ms after a command, a
+// second where the page waits one) and received in that order (see CompareEachStep); replies
 // that arrive while a sequence goes out decoded only after it has gone out, in their order; and a
 // page reset inside a running sequence or a second's wait, after which nothing more of the job
 // reaches the bike.
@@ -66,21 +66,28 @@ struct Expected {
     }
 };
 
-// Where a sequence starts: in the commands handed to the adapter and in the bike's capture.
+// Where a sequence starts: in the commands handed to the adapter, in the port's writes and in the
+// bike's capture.
 struct Mark {
     int handed;
+    int written;
     int bus;
 };
-Mark MarkNow(const SimRig &rig) { return {int(rig.handed.size()), int(rig.f.BusCommandsTimed().size())}; }
+Mark MarkNow(const SimRig &rig)
+{
+    return {int(rig.handed.size()), rig.writes.size(), int(rig.f.BusCommandsTimed().size())};
+}
+// The bike has the whole sequence, and the worker thread has noted writing it.
 bool AllArrived(const SimRig &rig, Mark from, const QList<Paced> &wanted)
 {
-    return rig.f.BusCommandsTimed().size() - from.bus >= wanted.size();
+    return rig.f.BusCommandsTimed().size() - from.bus >= wanted.size() && rig.writes.size() - from.written >= wanted.size();
 }
-// Empty when the page handed the sequence over with its gaps and the bike got it in order, paced
-// (the shared rule: testsupport::ComparePacedBothSides).
-QString ComparePacedBothEnds(const SimRig &rig, Mark from, const QList<Paced> &wanted)
+// Empty when the page handed the sequence over and the port wrote it with its gaps, and the bike got
+// it in order (the shared rule: testsupport::ComparePacedEachStep).
+QString CompareEachStep(const SimRig &rig, Mark from, const QList<Paced> &wanted)
 {
-    return testsupport::ComparePacedBothSides(rig.handed, from.handed, rig.f.BusCommandsTimed(), from.bus, wanted);
+    return testsupport::ComparePacedEachStep(rig.handed, from.handed, rig.writes.BusCommands(), from.written,
+                                             rig.f.BusCommandsTimed(), from.bus, wanted);
 }
 
 // The bus identifiers of what the page emitted ("Name" or "Name HEX"), as the bike must get them.
@@ -205,7 +212,7 @@ private slots:
 
         QVERIFY(QTest::qWaitFor(
             [&] { return AllArrived(rig, from, e.frames) && Idle(); }, WaitMs));
-        const QString mismatch = ComparePacedBothEnds(rig, from, e.frames);
+        const QString mismatch = CompareEachStep(rig, from, e.frames);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 
         QVERIFY2(sentAtFirstArrival >= 0 && sentAtFirstArrival < sequence,
@@ -283,10 +290,15 @@ private slots:
         rig.apply(basictest::ValidFill());
         rig.apply({"bike_wheel_Edit=650"});
         if (write == "default") {
-            // The wheel is changed first, so that the restored default shows.
+            // The wheel is changed first, so that the restored default shows. The sender is idle
+            // a moment before the worker has written its last frames: the sequence below is marked
+            // once they are all out.
+            Expected wheel;
+            wheel.AddWrite(A1);
+            const Mark first = MarkNow(rig);
             rig.page.BikeSettingWriteClicked(false);
+            QVERIFY(QTest::qWaitFor([&] { return AllArrived(rig, first, wheel.frames) && Idle(); }, WaitMs));
             QTRY_COMPARE_WITH_TIMEOUT(rig.f.sim().Value(0x130).left(2), Hex("8A02"), WaitMs);
-            QVERIFY(QTest::qWaitFor(Idle, WaitMs));
         }
 
         Expected e;
@@ -310,7 +322,7 @@ private slots:
 
         QVERIFY(QTest::qWaitFor(
             [&] { return AllArrived(rig, from, e.frames) && Idle(); }, WaitMs));
-        const QString mismatch = ComparePacedBothEnds(rig, from, e.frames);
+        const QString mismatch = CompareEachStep(rig, from, e.frames);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QTRY_COMPARE_WITH_TIMEOUT(basictest::HexOf(rig.f.sim().Value(id)), stored, WaitMs);
     }
@@ -332,7 +344,7 @@ private slots:
         rig.page.BikeSettingWriteClicked(false);
         QVERIFY(!rig.button("bike_write_Btn")->isEnabled());
         QVERIFY(QTest::qWaitFor([&] { return AllArrived(rig, from, e.frames) && Idle(); }, WaitMs));
-        const QString mismatch = ComparePacedBothEnds(rig, from, e.frames);
+        const QString mismatch = CompareEachStep(rig, from, e.frames);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QCOMPARE(rig.f.sim().Value(0x130).left(2), Hex("8A02"));
         QVERIFY(!rig.button("bike_write_Btn")->isEnabled());
@@ -373,7 +385,7 @@ private slots:
             {0x1FB, 0},
         };
         QVERIFY(AllArrived(rig, from, wanted));
-        const QString mismatch = ComparePacedBothEnds(rig, from, wanted);
+        const QString mismatch = CompareEachStep(rig, from, wanted);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QCOMPARE(rig.StagesAsked(), (QList<int>{3, 1, 4}));
         QCOMPARE(rig.status(), QString("Autolearn start\nSuccess\nStart Second Autolearn\nSuccess\n"

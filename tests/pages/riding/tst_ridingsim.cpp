@@ -54,13 +54,14 @@ private:
 struct Bench {
     Rig rig;
     SimFixture sim;
+    testsupport::PortWrites writes;
     testsupport::SimConnection connection;
     int records = 0;
     // The identifiers of the answers that arrived while the paced sender was still sending.
     QList<quint32> arrivedWhileSending;
 
     explicit Bench(sim::Generation generation)
-        : sim(generation, SimFixture::DemoScenarioPath())
+        : sim(generation, SimFixture::DemoScenarioPath()), writes(generation)
     {
     }
 
@@ -93,7 +94,7 @@ struct Bench {
             if (PacedSender::Instance().Busy())
                 arrivedWhileSending << (ReplyRecord::Identifier(record) & 0xFFF);
         });
-        return connection.Connect(old, 5000);
+        return connection.Connect(old, WaitMs);
     }
 
     // Until `count` answers more than `before` have arrived and every one of them has been handled
@@ -323,6 +324,7 @@ private slots:
         }
 
         const int from = b.sim.BusCommandsTimed().size();
+        const int written = b.writes.size();
         testsupport::EmittedCommands emitted(&r.page);
         if (job == "read all")
             r.page.ReadAllGroups();
@@ -334,7 +336,7 @@ private slots:
         // Handed over, not sent: the rest goes out on the sender's timer.
         QVERIFY(PacedSender::Instance().Busy());
         QVERIFY(b.Settle());
-        const QString differs = testsupport::ComparePacedBothSides(emitted, 0, b.sim.BusCommandsTimed(), from, wanted);
+        const QString differs = testsupport::ComparePacedEachStep(emitted, 0, b.writes, written, b.sim, from, wanted);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 

@@ -13,6 +13,7 @@
 #include "ManageProtocal.h"
 #include "PacedCommands.h"
 #include "PacedSender.h"
+#include "PortWrites.h"
 #include "ServiceTestSupport.h"
 #include "ServiceWidget.h"
 #include "SimConnection.h"
@@ -70,6 +71,8 @@ struct Rig : testsupport::SimConnection {
 struct Bench {
     testsupport::TempWorkDir wd;
     std::unique_ptr<testsupport::SimFixture> f;
+    // What the protocol object wrote to the port, and when.
+    std::unique_ptr<testsupport::PortWrites> writes;
     ServiceWidget service;
     Rig rig;
 
@@ -82,6 +85,7 @@ struct Bench {
         f = std::make_unique<testsupport::SimFixture>(sim::Generation::New, testsupport::SimFixture::DemoScenarioPath());
         if (!f->ok())
             return false;
+        writes = std::make_unique<testsupport::PortWrites>(sim::Generation::New);
         SetCurrentSelection(SettingsFor(f->portName()), f->portName());
         service.InitPage();
         return rig.Connect(ManageProtocal::NewAdapter, service)
@@ -122,16 +126,26 @@ inline bool Settle(testsupport::SimFixture &f, ServiceWidget &page)
     return QTest::qWaitFor([&] { return ReceivedFor(f, 0x149) > before; }, 15000);
 }
 
-// The bus commands received from `from` on whose identifiers are among ids, with their times.
+// The commands from `from` on whose identifiers are among ids, with their times.
+inline QList<testsupport::SimFixture::TimedFrame> Among(const QList<testsupport::SimFixture::TimedFrame> &frames, int from,
+                                                        const QList<quint32> &ids)
+{
+    QList<testsupport::SimFixture::TimedFrame> out;
+    for (int i = from; i < frames.size(); ++i)
+        if (ids.contains(frames.at(i).frame.id))
+            out << frames.at(i);
+    return out;
+}
+// Those the bike received, and those the program wrote to the port.
 inline QList<testsupport::SimFixture::TimedFrame> TimedFor(const testsupport::SimFixture &f, int from,
                                                            const QList<quint32> &ids)
 {
-    QList<testsupport::SimFixture::TimedFrame> out;
-    const QList<testsupport::SimFixture::TimedFrame> all = f.BusCommandsTimed();
-    for (int i = from; i < all.size(); ++i)
-        if (ids.contains(all.at(i).frame.id))
-            out << all.at(i);
-    return out;
+    return Among(f.BusCommandsTimed(), from, ids);
+}
+inline QList<testsupport::SimFixture::TimedFrame> WrittenFor(const testsupport::PortWrites &writes, int from,
+                                                             const QList<quint32> &ids)
+{
+    return Among(writes.BusCommands(), from, ids);
 }
 
 // The commands the service page hands to the protocol object, with when (on a clock of the test):
@@ -168,13 +182,14 @@ struct HandOverLog : QObject {
     }
 };
 
-// A paced sequence held against both ends (the shared rule: testsupport::ComparePacedBothSides);
-// the lists are the sequence's own, from their first entry.
-inline QString ComparePacedAtBothEnds(const QList<testsupport::SimFixture::TimedFrame> &handedOver,
+// A paced sequence held against each step (the shared rule: testsupport::ComparePacedEachStep); the
+// lists are the sequence's own, from their first entry.
+inline QString ComparePacedAtEachStep(const QList<testsupport::SimFixture::TimedFrame> &handedOver,
+                                      const QList<testsupport::SimFixture::TimedFrame> &written,
                                       const QList<testsupport::SimFixture::TimedFrame> &received,
                                       const QList<testsupport::SimFixture::Paced> &wanted)
 {
-    return testsupport::ComparePacedBothSides(handedOver, 0, received, 0, wanted);
+    return testsupport::ComparePacedEachStep(handedOver, 0, written, 0, received, 0, wanted);
 }
 
 } // namespace servicetest

@@ -252,6 +252,7 @@ private slots:
                 handledAt << qMakePair(held, clock.nsecsElapsed() / 1000);
         });
         const int from = f.BusCommandsTimed().size();
+        const int written = b.writes->size();
         HandOverLog handOver(b.service);
 
         Child<QPushButton>(page, "bmsEventBtn")->click();
@@ -265,7 +266,7 @@ private slots:
             batches << QString("296 %1").arg(QString::fromLatin1(Le32(quint32(first)).toHex(' '))) + " 00 00 00 00";
         }
         const QList<quint32> ids = {0x280, 0x282, 0x295, 0x296};
-        const QString differs = ComparePacedAtBothEnds(handOver.For(ids), TimedFor(f, from, ids), wanted);
+        const QString differs = ComparePacedAtEachStep(handOver.For(ids), WrittenFor(*b.writes, written, ids), TimedFor(f, from, ids), wanted);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(CommandsFor(f, {0x296}), batches);
 

@@ -112,6 +112,7 @@ private slots:
         FirstText production(Child<QLineEdit>(page, "line_motorProduction"), handOver);
         FirstText torqueVoltage(Child<QLineEdit>(page, "line_torqueV"), handOver);
         const int from = f.BusCommandsTimed().size();
+        const int written = b.writes->size();
 
         b.service.SetDongle(&b.rig.facade);
         const qint64 entered = handOver.clock.nsecsElapsed() / 1000;
@@ -120,14 +121,18 @@ private slots:
         const QList<quint32> live = LiveIds();
         QCOMPARE(oneShot.size(), 4);
         QCOMPARE(live.size(), 10);
-        QTRY_VERIFY_WITH_TIMEOUT(TimedFor(f, from, live).size() >= live.size(), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(TimedFor(f, from, live).size() >= live.size()
+                                     && WrittenFor(*b.writes, written, live).size() >= live.size(), Wait);
         QTRY_VERIFY_WITH_TIMEOUT(production.usec >= 0 && torqueVoltage.usec >= 0, Wait);
         b.service.LeavePage();
 
-        QString differs = ComparePacedAtBothEnds(handOver.For(oneShot), TimedFor(f, from, oneShot), Spaced(oneShot, 10));
+        QString differs = ComparePacedAtEachStep(handOver.For(oneShot), WrittenFor(*b.writes, written, oneShot),
+                                                 TimedFor(f, from, oneShot), Spaced(oneShot, 10));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QVERIFY(handOver.For(oneShot).first().usec - entered >= 10000);
-        differs = ComparePacedAtBothEnds(handOver.For(live).mid(0, live.size()), TimedFor(f, from, live).mid(0, live.size()),
+        differs = ComparePacedAtEachStep(handOver.For(live).mid(0, live.size()),
+                                         WrittenFor(*b.writes, written, live).mid(0, live.size()),
+                                         TimedFor(f, from, live).mid(0, live.size()),
                                          Spaced(live, 10));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
 
@@ -203,6 +208,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Text(page, "label_assistance"), QString("3"), Wait);
         HandOverLog handOver(b.service);
         const int from = f.BusCommandsTimed().size();
+        const int written = b.writes->size();
         if (control == "test off") {
             Child<QCheckBox>(page, "checkNoload")->setChecked(true);
             Child<QCheckBox>(page, "checkNoload")->click();
@@ -221,7 +227,8 @@ private slots:
         }
         QVERIFY(Settle(f, b.service));
         const QList<SimFixture::Paced> paced = Parse(wanted);
-        const QString differs = ComparePacedAtBothEnds(handOver.For(Ids(paced)), TimedFor(f, from, Ids(paced)), paced);
+        const QString differs = ComparePacedAtEachStep(handOver.For(Ids(paced)), WrittenFor(*b.writes, written, Ids(paced)),
+                                                       TimedFor(f, from, Ids(paced)), paced);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 };

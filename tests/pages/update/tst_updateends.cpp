@@ -393,8 +393,8 @@ private slots:
         QCOMPARE(target->Finishes(), 1);
     }
 
-    // A whole run of the demo controller with the real waits: the commands as the page emits them,
-    // with the 200 ms after each wake-up, and the same commands in the same order at the device.
+    // A whole run of the demo controller with the real waits: the commands as the page emits them and
+    // as the port writes them, with the 200 ms after each wake-up, and in the same order at the device.
     void pacedRun()
     {
         const Kind k = kindOfRow(1);
@@ -403,6 +403,7 @@ private slots:
         QVERIFY(target);
         target->SetExpectedImage(k.image);
         testsupport::EmittedCommands emitted(b.page);
+        testsupport::PortWrites writes(b.f->sim().generation());
         const int before = b.f->BusCommandsTimed().size();
         b.Start();
         QVERIFY(b.WaitEnd(30000));
@@ -412,7 +413,7 @@ private slots:
             {CommandId("Initial10FByte"), 0}, {CommandId("InitialMCWakeup"), 200}, {CommandId("InitialAskG1G2"), 0},
             {CommandId("InitialMCWakeup"), 200}, {CommandId("ReadFWVersion"), 0},
         };
-        const QString differs = testsupport::ComparePacedBothSides(emitted, 0, b.f->BusCommandsTimed(), before, wanted);
+        const QString differs = testsupport::ComparePacedEachStep(emitted, 0, writes, 0, *b.f, before, wanted);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
