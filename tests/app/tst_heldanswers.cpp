@@ -166,6 +166,7 @@ private slots:
         QVERIFY(riding);
         QList<quint32> ridingIds;
         connect(riding, &BaseContentWidgets::PostWriteWithStr, this, [&](const QString &name) { ridingIds << testsupport::CommandId(name); });
+        testsupport::PortWrites writes(b.f->sim().generation());
         const int before = b.f->BusCommands().size();
         b.Action("actionRead_all")->trigger();
         QVERIFY(PacedSender::Instance().Busy());
@@ -183,9 +184,11 @@ private slots:
         QVERIFY(!ridingIds.isEmpty());
         QCOMPARE(ids.at(at - 1), ridingIds.last());
         QCOMPARE(ids.at(at + 1), config);
-        const QList<testsupport::SimFixture::TimedFrame> timed = b.f->BusCommandsTimed().mid(before);
-        const QString differs = testsupport::SimFixture::ComparePacedAtDevice(
-            timed.mid(0, at + 2), at - 1, {{ridingIds.last(), 10}, {clear, 10}, {config, 0}});
+        // The gaps exactly where the program writes the port.
+        const QList<testsupport::SimFixture::TimedFrame> written = writes.BusCommands();
+        QVERIFY(written.size() >= at + 2);
+        const QString differs = testsupport::SimFixture::ComparePaced(
+            written.mid(0, at + 2), at - 1, {{ridingIds.last(), 10}, {clear, 10}, {config, 0}});
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 

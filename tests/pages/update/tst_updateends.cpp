@@ -262,6 +262,13 @@ private slots:
         auto target = Prepare(b, k);
         QVERIFY(target);
         target->SetExpectedImage(k.image);
+        testsupport::PortWrites writes(k.generation);
+        const auto written = [&] {
+            int n = 0;
+            for (const testsupport::SimFixture::TimedFrame &t : writes.BusCommands())
+                n += k.isData(t.frame) ? 1 : 0;
+            return n;
+        };
         b.Start();
         QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 20000));
         b.boxes.Answer(quit ? QMessageBox::Yes : QMessageBox::Cancel);
@@ -281,10 +288,13 @@ private slots:
         QVERIFY(!b.page->RunActive());
         QCOMPARE(b.boxes.boxes.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(b.Disconnected(), 8000);
-        const int frames = DataFrames(b, k);
+        // Everything written before the port closed reaches the target; then nothing more comes,
+        // though it asks on.
+        const int frames = written();
+        QTRY_COMPARE_WITH_TIMEOUT(DataFrames(b, k), frames, 15000);
         AskForMore(b, k);
         AskForMore(b, k);
-        QVERIFY(!QTest::qWaitFor([&] { return DataFrames(b, k) > frames; }, 2000));
+        QVERIFY(!QTest::qWaitFor([&] { return DataFrames(b, k) > frames || written() > frames; }, 2000));
         QCOMPARE(target->Finishes(), 0);
     }
 
