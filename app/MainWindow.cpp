@@ -564,14 +564,9 @@ void MainWindow::SendCommand(QString name, QByteArray param, int gapMs)
 
 void MainWindow::SendAsNamed(const QString &name, const QByteArray &param, int gapMs)
 {
-    PacedSender::Instance().Queue(this, [this, name, param] {
-        if (!PacedSender::Instance().MayEmit(name))
-            return;
-        if (param.isEmpty())
-            emit PostWriteByteWithStr(name, QPrivateSignal());
-        else
-            emit PostWriteWithStrOneParam(name, param, QPrivateSignal());
-    }, gapMs);
+    PacedSender::Instance().QueueCommand(
+        this, name, param, gapMs, [this](const QString &n) { emit PostWriteByteWithStr(n, QPrivateSignal()); },
+        [this](const QString &n, const QByteArray &p) { emit PostWriteWithStrOneParam(n, p, QPrivateSignal()); });
 }
 
 void MainWindow::WaitPaced(int ms) { PacedSender::Instance().Queue(this, {}, ms); }

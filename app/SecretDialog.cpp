@@ -128,14 +128,9 @@ void SecretDialog::SendCommand(QString name, QByteArray parameter, int gapMs)
 {
     if (BravikMode)
         name += QLatin1String("-BRAVIK");
-    PacedSender::Instance().Queue(this, [this, name, parameter] {
-        if (!PacedSender::Instance().MayEmit(name))
-            return;
-        if (parameter.isEmpty())
-            emit PostWriteWithStr(name, QPrivateSignal());
-        else
-            emit PostWriteWithStrOneParam(name, parameter, QPrivateSignal());
-    }, gapMs);
+    PacedSender::Instance().QueueCommand(
+        this, name, parameter, gapMs, [this](const QString &n) { emit PostWriteWithStr(n, QPrivateSignal()); },
+        [this](const QString &n, const QByteArray &p) { emit PostWriteWithStrOneParam(n, p, QPrivateSignal()); });
 }
 
 void SecretDialog::WarnErrorValue() { Seams::Warning(this, ErrorTitle, QStringLiteral("Error Value")); }

@@ -42,19 +42,15 @@ void BaseContentWidgets::SendPaced(QString name, QByteArray param, int gapMs, bo
 void BaseContentWidgets::SendCommandAsNamed(const QString &name, const QByteArray &param, bool reconnect, int gapMs)
 {
     quiet = false;
-    PacedSender::Instance().Queue(this, [this, name, param, reconnect] { EmitCommand(name, param, reconnect); }, gapMs);
-}
-
-void BaseContentWidgets::EmitCommand(const QString &name, const QByteArray &param, bool reconnect)
-{
-    if (!PacedSender::Instance().MayEmit(name))
-        return;
-    if (reconnect && !param.isEmpty())
-        emit PostReConnectWithDongle(name, param, QPrivateSignal());
-    else if (param.isEmpty())
-        emit PostWriteWithStr(name, QPrivateSignal());
-    else
-        emit PostWriteWithStrOneParam(name, param, QPrivateSignal());
+    // A reconnect without a parameter goes out as a plain write.
+    PacedSender::Instance().QueueCommand(
+        this, name, param, gapMs, [this](const QString &n) { emit PostWriteWithStr(n, QPrivateSignal()); },
+        [this, reconnect](const QString &n, const QByteArray &p) {
+            if (reconnect)
+                emit PostReConnectWithDongle(n, p, QPrivateSignal());
+            else
+                emit PostWriteWithStrOneParam(n, p, QPrivateSignal());
+        });
 }
 
 void BaseContentWidgets::QueueReconnect()

@@ -110,8 +110,6 @@ protected:
     BaseDongle *dongle = nullptr; // the adapter facade; not owned
 
 private:
-    // What the page's command step does at its turn.
-    void EmitCommand(const QString &name, const QByteArray &param, bool reconnect);
     // Something else than a command step of the paced sender is trying to send: refused.
     static bool RefusedOffTurn(const QString &name);
 

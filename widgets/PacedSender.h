@@ -5,7 +5,7 @@
 // thread. A step's action runs at its turn (it emits the command, or carries a sequence on), then
 // the sender waits the step's gap on a timer, so the window keeps drawing. The signals that carry a
 // command to the connection are private to their class (QPrivateSignal): they are emitted only from
-// the class's own step here, never directly.
+// the class's own command step (QueueCommand), never directly.
 //
 // Order: steps run in the order they were queued, whoever queued them. A sequence handed over
 // while another runs waits behind it: a second "Read all", a group's Write or a direct command
@@ -47,6 +47,25 @@ public:
     // waits gapMs. An empty act is a wait alone. Queued while the sender is idle, the step runs
     // before this returns.
     void Queue(QObject *owner, std::function<void()> act, int gapMs);
+    // A command of owner, the one way a command leaves: at its turn, unless MayEmit refuses it,
+    // plain(name) for a command without a parameter, withParam(name, param) for one with. The two
+    // emit the owner's command signals, which are private to its class.
+    template <typename Plain, typename WithParam>
+    void QueueCommand(QObject *owner, const QString &name, const QByteArray &param, int gapMs, Plain plain,
+                      WithParam withParam)
+    {
+        Queue(
+            owner,
+            [this, name, param, plain, withParam] {
+                if (!MayEmit(name))
+                    return;
+                if (param.isEmpty())
+                    plain(name);
+                else
+                    withParam(name, param);
+            },
+            gapMs);
+    }
     // The steps of owner still to come are dropped; a gap being waited stays (its command went out).
     void Cancel(const QObject *owner);
     // The replies kept for receiver are dropped: whatever asked for them was reset.

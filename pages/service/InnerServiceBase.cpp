@@ -31,14 +31,9 @@ void InnerServiceBase::SetStateTimer(bool start, int interval)
 
 void InnerServiceBase::QueueCommand(QObject *job, const QString &command, const QByteArray &param, int gapMs)
 {
-    PacedSender::Instance().Queue(job, [this, command, param] {
-        if (!PacedSender::Instance().MayEmit(command))
-            return;
-        if (param.isEmpty())
-            emit PostWriteWithStr(command, QPrivateSignal());
-        else
-            emit PostWriteWithStrOneParam(command, param, QPrivateSignal());
-    }, gapMs);
+    PacedSender::Instance().QueueCommand(
+        job, command, param, gapMs, [this](const QString &n) { emit PostWriteWithStr(n, QPrivateSignal()); },
+        [this](const QString &n, const QByteArray &p) { emit PostWriteWithStrOneParam(n, p, QPrivateSignal()); });
 }
 
 void InnerServiceBase::ClearTrip()

@@ -20,21 +20,6 @@
 using testsupport::ProgramBench;
 
 namespace {
-quint32 idOf(const char *name)
-{
-    const int row = Catalogue::Find(QString::fromLatin1(name));
-    return row < 0 ? 0 : Catalogue::At(row).id;
-}
-
-QList<quint32> idsFrom(const ProgramBench &b, int from)
-{
-    QList<quint32> ids;
-    const QList<sim::WireFrame> all = b.f->BusCommands();
-    for (int i = from; i < all.size(); ++i)
-        ids << all.at(i).id;
-    return ids;
-}
-
 // Every command the program hands to the connection, by the window, its dialogs or a page.
 struct HandedOver {
     int count = 0;
@@ -173,11 +158,11 @@ private slots:
         b.Action("actionCLear_trip")->trigger();
         b.Action("actionRead_config_data")->trigger();
         QCOMPARE(b.boxes.Texts(), QStringList{"Clear trip"});
-        const quint32 clear = idOf("InitialClearTrip");
-        const quint32 config = idOf("InitialReadConfigData");
-        QVERIFY(QTest::qWaitFor([&] { return idsFrom(b, before).contains(config); }, 20000));
+        const quint32 clear = testsupport::CommandId("InitialClearTrip");
+        const quint32 config = testsupport::CommandId("InitialReadConfigData");
+        QVERIFY(QTest::qWaitFor([&] { return b.BusIdsFrom(before).contains(config); }, 20000));
         QVERIFY(b.SettleAll());
-        const QList<quint32> ids = idsFrom(b, before);
+        const QList<quint32> ids = b.BusIdsFrom(before);
         QCOMPARE(ids.count(clear), 1);
         QCOMPARE(ids.count(config), 1);
         const int at = ids.indexOf(clear);

@@ -1,31 +1,14 @@
 // The window's sequences against the simulated demo bike, with the real gaps: a command given while
 // "Read all" goes out waits behind it instead of slipping in between, and the end of the connection
 // drops what is still to come of it.
-#include "Catalogue.h"
 #include "Globals.h"
+#include "PacedCommands.h"
 #include "PacedSender.h"
 #include "ProgramBench.h"
 
 #include <QtTest>
 
 using testsupport::ProgramBench;
-
-namespace {
-quint32 idOf(const char *name)
-{
-    const int row = Catalogue::Find(QString::fromLatin1(name));
-    return row < 0 ? 0 : Catalogue::At(row).id;
-}
-
-QList<quint32> idsFrom(const ProgramBench &b, int from)
-{
-    QList<quint32> ids;
-    const QList<sim::WireFrame> all = b.f->BusCommands();
-    for (int i = from; i < all.size(); ++i)
-        ids << all.at(i).id;
-    return ids;
-}
-} // namespace
 
 class TestWindowSequences : public QObject
 {
@@ -53,12 +36,12 @@ private slots:
         QVERIFY(PacedSender::Instance().Busy());
         const int readStarted = b.f->BusCommands().size();
         b.Action("actionWake_up")->trigger();
-        QVERIFY(QTest::qWaitFor([&] { return idsFrom(b, before).contains(idOf("InitialMCWakeupByte")); }, 20000));
-        const QList<quint32> ids = idsFrom(b, before);
-        const int wake = ids.indexOf(idOf("InitialMCWakeupByte"));
+        QVERIFY(QTest::qWaitFor([&] { return b.BusIdsFrom(before).contains(testsupport::CommandId("InitialMCWakeupByte")); }, 20000));
+        const QList<quint32> ids = b.BusIdsFrom(before);
+        const int wake = ids.indexOf(testsupport::CommandId("InitialMCWakeupByte"));
         // Everything before the wake-up belongs to the read: its last request (the hall table) is
         // already in.
-        QVERIFY2(ids.mid(0, wake).contains(idOf("InitialHallTable")), qPrintable(QString::number(wake)));
+        QVERIFY2(ids.mid(0, wake).contains(testsupport::CommandId("InitialHallTable")), qPrintable(QString::number(wake)));
         QVERIFY(wake > readStarted - before);
     }
 
@@ -74,12 +57,12 @@ private slots:
         QVERIFY(!PacedSender::Instance().Busy() || QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 10000));
         QTRY_VERIFY_WITH_TIMEOUT(b.Disconnected(), 8000);
         const int after = b.f->BusCommands().size();
-        QVERIFY(!idsFrom(b, before).contains(idOf("InitialHallTable")));
+        QVERIFY(!b.BusIdsFrom(before).contains(testsupport::CommandId("InitialHallTable")));
         // Connect again: only what the connection itself sends comes (the bit rate is not a bus
         // command), nothing of the dropped read.
         QVERIFY(b.Connect());
         QVERIFY(QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 10000));
-        QCOMPARE(idsFrom(b, after), QList<quint32>());
+        QCOMPARE(b.BusIdsFrom(after), QList<quint32>());
     }
 };
 

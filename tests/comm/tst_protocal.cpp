@@ -5,6 +5,7 @@
 #include "Protocal20.h"
 #include "Protocal24.h"
 #include "SerialSettings.h"
+#include "SimConnection.h"
 #include "SimFixture.h"
 #include "TempWorkDir.h"
 
@@ -226,13 +227,7 @@ private slots:
         testsupport::SimFixture f(sim::Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
         testsupport::PortWrites writes(sim::Generation::New);
-        SerialInfoStruct s;
-        s.portName = f.portName();
-        s.baudRate = 115200;
-        s.dataBits = 8;
-        s.stopBits = 1;
-        s.canBaudCode = hex("03");
-        SetCurrentSelection(s, s.portName);
+        SetCurrentSelection(testsupport::SettingsFor(f.portName()), f.portName());
         Protocal20 p;
         p.Initial();
         QSignalSpy successes(&p, &BaseProtocal::PostConnectSuccess);
@@ -284,13 +279,7 @@ private slots:
         QFETCH(bool, runEnds);
         testsupport::SimFixture f(sim::Generation::New);
         QVERIFY2(f.ok(), qPrintable(f.error()));
-        SerialInfoStruct s;
-        s.portName = f.portName();
-        s.baudRate = 115200;
-        s.dataBits = 8;
-        s.stopBits = 1;
-        s.canBaudCode = hex("03");
-        SetCurrentSelection(s, s.portName);
+        SetCurrentSelection(testsupport::SettingsFor(f.portName()), f.portName());
         Protocal20 p;
         p.Initial();
         p.Connect(false);

@@ -70,6 +70,15 @@ public:
     }
 
     QAction *Action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
+    // The identifiers of the bus commands the simulator received, from the from-th on.
+    QList<quint32> BusIdsFrom(int from) const
+    {
+        QList<quint32> ids;
+        const QList<sim::WireFrame> all = f->BusCommands();
+        for (int i = from; i < all.size(); ++i)
+            ids << all.at(i).id;
+        return ids;
+    }
     bool Connected() const { return Action("actionDisconnect")->isEnabled(); }
     bool Disconnected() const { return Action("actionConnect")->isEnabled() && !Connected(); }
 
