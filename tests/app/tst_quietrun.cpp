@@ -88,7 +88,8 @@ class TestQuietRun : public QObject
             QTest::mousePress(update->findChild<QWidget *>("fileLine"), Qt::LeftButton);
         }
         QTest::mouseClick(update->findChild<QPushButton *>("StartUpdateBtn"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!update->RunActive(), 30000);
+        // Room for a slow run: under the sanitizers on a loaded machine a run takes several times as long.
+        QTRY_VERIFY_WITH_TIMEOUT(!update->RunActive(), 120000);
         QVERIFY(target->Passed());
         if (b.Action("actionDisconnect")->isEnabled())
             b.Action("actionDisconnect")->trigger();

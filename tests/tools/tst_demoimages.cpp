@@ -63,7 +63,7 @@ class TestDemoImages : public QObject
         QVERIFY(b.Load(image->fileName, file));
         QCOMPARE(b.Get<QLineEdit>("fileVersionLineEdit")->text(), image->version);
         b.Start();
-        const bool ended = b.WaitEnd(60000);
+        const bool ended = b.WaitEnd();
         if (!ended || b.boxes.Texts() != QStringList{updatesim::SuccessBox})
             b.f->PrintCapture();
         QVERIFY2(ended, qPrintable(b.Log()));

@@ -85,8 +85,13 @@ public:
     }
     void Start() const { QTest::mouseClick(Get("StartUpdateBtn"), Qt::LeftButton); }
     QString Log() const { return Get<QTextEdit>("functionInfoText")->toPlainText(); }
+    // How long a test waits for a run, or a step of it, to come: a whole run of a small image takes
+    // about 8 s in a release build, and over 30 s under the sanitizers on a loaded machine. A run that
+    // hangs fails all the same.
+    static constexpr int RunWaitMs = 120000;
+
     // The run has ended (finish, error or time-out).
-    bool WaitEnd(int ms) const
+    bool WaitEnd(int ms = RunWaitMs) const
     {
         return QTest::qWaitFor([this] { return !page->RunActive(); }, ms);
     }

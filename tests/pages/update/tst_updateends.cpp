@@ -142,11 +142,11 @@ private slots:
         times.watch = 2500;
         b.page->SetRunTimes(times);
         b.Start();
-        QVERIFY(b.WaitEnd(20000));
+        QVERIFY(b.WaitEnd());
         QCOMPARE(b.boxes.Texts(), QStringList{k.errorText});
         QCOMPARE(target->Erases(), 1);
         // The device's re-send answer, the first frame asked for: nothing of the run follows.
-        QVERIFY(QTest::qWaitFor([&] { return target->Events().contains(QStringLiteral("erase answered")); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return target->Events().contains(QStringLiteral("erase answered")); }, b.RunWaitMs));
         QVERIFY(b.Settle());
         QCOMPARE(DataFrames(b, k), 0);
         QCOMPARE(target->Finishes(), 0);
@@ -166,7 +166,7 @@ private slots:
         faults.eraseFailed = 1;
         target->SetFaults(faults);
         b.Start();
-        QVERIFY(b.WaitEnd(20000));
+        QVERIFY(b.WaitEnd());
         QCOMPARE(b.boxes.Texts(), QStringList{"Eraser Error"});
         QVERIFY(b.Settle());
         QVERIFY(target->Events().contains(QStringLiteral("erase answered: failed")));
@@ -207,7 +207,7 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer frame 40 of"));
         }
         b.Start();
-        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
         switch (end) {
         case End::Stall:
             b.LimitRouterWaits(300);
@@ -222,7 +222,7 @@ private slots:
             b.Action("actionDisconnect")->trigger();
             break;
         }
-        QVERIFY(b.WaitEnd(20000));
+        QVERIFY(b.WaitEnd());
         if (message.isEmpty()) {
             QVERIFY(b.boxes.boxes.isEmpty());
         } else {
@@ -270,7 +270,7 @@ private slots:
             return n;
         };
         b.Start();
-        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
         b.boxes.Answer(quit ? QMessageBox::Yes : QMessageBox::Cancel);
         QCOMPARE(b.w->close(), quit);
         QCOMPARE(b.boxes.Titles(), QStringList{"Update running"});
@@ -279,7 +279,7 @@ private slots:
                  qPrintable(b.boxes.boxes.at(0).text));
         if (!quit) {
             QVERIFY(b.w->isVisible());
-            QVERIFY(b.WaitEnd(60000));
+            QVERIFY(b.WaitEnd());
             QCOMPARE(b.boxes.Texts().mid(1), QStringList{updatesim::SuccessBox});
             QVERIFY(target->Passed());
             return;
@@ -323,14 +323,14 @@ private slots:
             return nullptr;
         });
         b.Start();
-        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
         const int clicked = b.f->BusCommands().size();
         const QString statusBefore = b.w->findChild<QLineEdit *>("statusEdit")->text();
         QWidget *shown = b.ShowPage(b.Stack()->indexOf(service));
         QCOMPARE(shown, b.page);
         QCOMPARE(b.w->findChild<QLineEdit *>("statusEdit")->text(),
                  QString("An update is running: the other pages open once it has ended."));
-        QVERIFY(b.WaitEnd(60000));
+        QVERIFY(b.WaitEnd());
         QVERIFY(target->Passed());
         QCOMPARE(shownAtBox, b.page);
         QCOMPARE(b.w->findChild<QLineEdit *>("statusEdit")->text(), statusBefore);
@@ -395,9 +395,9 @@ private slots:
         QVERIFY(target);
         target->SetExpectedImage(Image(200));
         b.Start();
-        QVERIFY(QTest::qWaitFor([&] { return target->Erases() == 1; }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return target->Erases() == 1; }, b.RunWaitMs));
         b.f->sim().SendBusFrame(0x8A, QByteArray(8, '\0'));
-        QVERIFY(b.WaitEnd(30000));
+        QVERIFY(b.WaitEnd());
         QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
         QVERIFY(target->Passed());
         QCOMPARE(target->Finishes(), 1);
@@ -416,7 +416,7 @@ private slots:
         testsupport::PortWrites writes(b.f->sim().generation());
         const int before = b.f->BusCommandsTimed().size();
         b.Start();
-        QVERIFY(b.WaitEnd(30000));
+        QVERIFY(b.WaitEnd());
         QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
         using testsupport::CommandId;
         const QList<testsupport::SimFixture::Paced> wanted = {
@@ -443,7 +443,7 @@ private slots:
             PacedSender::Instance().Queue(&sequence, {}, 10);
         const int before = b.f->BusCommands().size();
         b.Start();
-        QVERIFY(b.WaitEnd(30000));
+        QVERIFY(b.WaitEnd());
         QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
         QVERIFY(target->Passed());
         QVERIFY(ControllerGenerationR);
@@ -473,7 +473,7 @@ private slots:
         b.Start();
         b.f->sim().SendBusFrame(0x201, "G1G2");
         QTRY_COMPARE(toBasic.size(), 1);
-        QVERIFY(b.WaitEnd(30000));
+        QVERIFY(b.WaitEnd());
         QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
         QVERIFY(target->Passed());
     }

@@ -38,7 +38,7 @@ class TestUpdateFaults : public QObject
     // The page reported the error, and none of its success texts.
     void ReportedError(Bench &b, const QString &text)
     {
-        QVERIFY2(b.WaitEnd(30000), qPrintable(b.Log()));
+        QVERIFY2(b.WaitEnd(), qPrintable(b.Log()));
         QCOMPARE(b.boxes.boxes.size(), 1);
         QVERIFY2(b.boxes.boxes.at(0).title == "Error" || b.boxes.boxes.at(0).title == "Warning",
                  qPrintable(b.boxes.boxes.at(0).title));
@@ -112,7 +112,7 @@ private slots:
         target->SetExpectedImage(plain);
         b.f->sim().AddTransferTarget(target);
         b.Start();
-        QVERIFY(b.WaitEnd(30000));
+        QVERIFY(b.WaitEnd());
         QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
         QVERIFY(target->Passed());
     }
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(b.Load("pack.bms_bin", Image(200)));
         b.Start();
         // Capped once the frames go out: the erase before them is held up by the reconnect road.
-        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 1; }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 1; }, b.RunWaitMs));
         b.LimitRouterWaits(300);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer frame 5 of 25 in time"));
         ReportedError(b, "Battery Update error: The target did not answer frame 5 of 25 in time");
@@ -189,7 +189,7 @@ private slots:
         b.Choose("BMSRadio");
         QVERIFY(b.Load("pack.bms_bin", pack));
         b.Start();
-        QVERIFY(b.WaitEnd(30000));
+        QVERIFY(b.WaitEnd());
         QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
         QVERIFY(target->Passed());
     }
@@ -232,8 +232,8 @@ private slots:
         QVERIFY(b.Load("hmi.bin", Image(600)));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("gave the update up"));
         b.Start();
-        QVERIFY(QTest::qWaitFor([&] { return display->GaveUp(); }, 15000));
-        QVERIFY(b.WaitEnd(15000));
+        QVERIFY(QTest::qWaitFor([&] { return display->GaveUp(); }, b.RunWaitMs));
+        QVERIFY(b.WaitEnd());
         ReportedError(b, "Display Update error: The display gave the update up after ");
         QVERIFY(display->GaveUp());
         QVERIFY(!display->Ended());
@@ -277,7 +277,7 @@ private slots:
         // then rightly succeeds.
         QVERIFY(b.Load("pack.bms_bin", Image(256 * 1024)));
         b.Start();
-        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
         b.f->sim().Unplug();
         // The page hears of the lost port at once, not from a watch.
         ReportedError(b, "Battery Update error: the connection to the adapter ended during the update");

@@ -45,7 +45,7 @@ class TestUpdateSim : public QObject
         QVERIFY(b.Load(pair.file, file));
         b.Start();
         QVERIFY(b.page->RunActive());
-        const bool done = b.WaitEnd(30000);
+        const bool done = b.WaitEnd();
         if (!done || (!b.boxes.boxes.isEmpty() && b.boxes.boxes.last().text != updatesim::SuccessBox))
             b.f->PrintCapture();
         QVERIFY2(done, qPrintable(b.Log()));
