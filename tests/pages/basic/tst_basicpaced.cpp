@@ -127,6 +127,7 @@ private slots:
     void cleanup()
     {
         paced().CancelAll();
+        paced().SetPaused(false);
         QVERIFY(QTest::qWaitFor(Idle, WaitMs));
         ResetProcessValues();
     }
@@ -197,6 +198,17 @@ private slots:
         };
         rig.button(write)->installEventFilter(&watch);
 
+        // After the first command the rest waits until the first answer is in, so that an answer
+        // always arrives while the read is still going out, however late a loaded machine lets the
+        // bike answer. The pause only lengthens a gap.
+        QObject pauser;
+        const auto pauseAfterFirst = [&] {
+            if (rig.sent.size() == 1)
+                paced().SetPaused(true);
+        };
+        QObject::connect(&rig.page, &BaseContentWidgets::PostWriteWithStr, &pauser, pauseAfterFirst);
+        QObject::connect(&rig.page, &BaseContentWidgets::PostWriteWithStrOneParam, &pauser, pauseAfterFirst);
+
         const Mark from = MarkNow(rig);
         if (read == "all")
             rig.page.ReadAllGroups();
@@ -209,6 +221,8 @@ private slots:
         // The call hands the sequence over and returns: the rest goes out on the sender's timer.
         QVERIFY(rig.sent.size() < sequence);
         QVERIFY(!rig.button(write)->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return sentAtFirstArrival >= 0; }, WaitMs));
+        paced().SetPaused(false);
 
         QVERIFY(QTest::qWaitFor(
             [&] { return AllArrived(rig, from, e.frames) && Idle(); }, WaitMs));
