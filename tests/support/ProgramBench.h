@@ -84,9 +84,14 @@ public:
 
     // Connect from the toolbar and wait until the adapter's generation is known and its protocol
     // object is wired and open (the new adapter: it has answered the CAN bit rate).
+    // How long a connection may take to come up: a second's probe of the old adapter, the new
+    // adapter's answers, and after an ended transfer the port's release. Under the sanitizers on a
+    // loaded machine a reconnect after a Disconnect in the middle of a transfer once took over 8 s.
+    static constexpr int ConnectWaitMs = 20000;
+
     bool Connect()
     {
-        if (!QTest::qWaitFor([this] { return Action("actionConnect")->isEnabled(); }, 8000))
+        if (!QTest::qWaitFor([this] { return Action("actionConnect")->isEnabled(); }, ConnectWaitMs))
             return false;
         Action("actionConnect")->trigger();
         const bool newAdapter = f->sim().generation() == sim::Generation::New;
@@ -97,7 +102,7 @@ public:
                     return Connected() && w->GetDongle()->GetProtocalName() == wanted && w->GetDongle()->IsProtocalReady()
                         && (!newAdapter || status() == QLatin1String("Baud rate: 500K BPS"));
                 },
-                8000))
+                ConnectWaitMs))
             return false;
         FinishAnimations();
         return true;
