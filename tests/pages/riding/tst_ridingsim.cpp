@@ -59,6 +59,10 @@ struct Bench {
     int records = 0;
     // The identifiers of the answers that arrived while the paced sender was still sending.
     QList<quint32> arrivedWhileSending;
+    // Hold the sender after each torque-limit read until its answer is in, so that the answer arrives
+    // while the read still goes out however late a loaded machine lets the bike answer.
+    bool holdForTorqueLimit = false;
+    QObject holder;
 
     explicit Bench(sim::Generation generation)
         : sim(generation, SimFixture::DemoScenarioPath()), writes(generation)
@@ -93,6 +97,12 @@ struct Bench {
             ++records;
             if (PacedSender::Instance().Busy())
                 arrivedWhileSending << (ReplyRecord::Identifier(record) & 0xFFF);
+            if (holdForTorqueLimit && (ReplyRecord::Identifier(record) & 0xFFF) == 0x1A6)
+                PacedSender::Instance().SetPaused(false);
+        });
+        QObject::connect(&rig.page, &BaseContentWidgets::PostWriteWithStr, &holder, [this](const QString &name) {
+            if (holdForTorqueLimit && name == QLatin1String("InitialTSLimit"))
+                PacedSender::Instance().SetPaused(true);
         });
         return connection.Connect(old, WaitMs);
     }
@@ -367,7 +377,11 @@ private slots:
                 taken << text;
         });
 
-        QVERIFY(b.ReadAll());
+        b.holdForTorqueLimit = true;
+        const bool read = b.ReadAll();
+        b.holdForTorqueLimit = false;
+        PacedSender::Instance().SetPaused(false);
+        QVERIFY(read);
         QCOMPARE(b.arrivedWhileSending.count(0x1A6), 2);
         if (ridingRead) {
             taken.clear();
