@@ -59,8 +59,9 @@ public:
 
 // A connection as the facade makes it: a protocol object of the kind on its worker thread.
 struct Connection {
-    ManageProtocal manager;
+    // Gone after the manager, which waits for the worker thread: nothing emits to it meanwhile.
     Watch watch;
+    ManageProtocal manager;
     BaseProtocal *Create(int kind)
     {
         manager.CreateProtocal(kind);

@@ -88,8 +88,11 @@ struct Rig {
     explicit Rig(Generation g) : f(g) {}
     TempWorkDir wd;
     SimFixture f;
-    ManageProtocal manager;
+    // Declared before the manager, so gone after it: the manager waits for the worker thread to
+    // end, and the router, which emits to the page from that thread, is never emitting while the
+    // page is taken apart.
     UpdatePage page;
+    ManageProtocal manager;
     BaseProtocal *protocal = nullptr;
     int connected = 0;
 

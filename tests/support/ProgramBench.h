@@ -91,21 +91,36 @@ public:
 
     bool Connect()
     {
-        if (!QTest::qWaitFor([this] { return Action("actionConnect")->isEnabled(); }, ConnectWaitMs))
+        if (!QTest::qWaitFor([this] { return Action("actionConnect")->isEnabled(); }, ConnectWaitMs)) {
+            qWarning().noquote() << "Connect is still disabled after" << ConnectWaitMs << "ms:" << ConnectState();
             return false;
+        }
         Action("actionConnect")->trigger();
         const bool newAdapter = f->sim().generation() == sim::Generation::New;
         const QString wanted = newAdapter ? QStringLiteral("New Dongle") : QStringLiteral("Old Dongle");
-        const auto status = [this] { return w->findChild<QLineEdit *>(QStringLiteral("statusEdit"))->text(); };
         if (!QTest::qWaitFor(
                 [&] {
                     return Connected() && w->GetDongle()->GetProtocalName() == wanted && w->GetDongle()->IsProtocalReady()
-                        && (!newAdapter || status() == QLatin1String("Baud rate: 500K BPS"));
+                        && (!newAdapter || StatusText() == QLatin1String("Baud rate: 500K BPS"));
                 },
-                ConnectWaitMs))
+                ConnectWaitMs)) {
+            qWarning().noquote() << "The connection did not come up within" << ConnectWaitMs << "ms:" << ConnectState();
             return false;
+        }
         FinishAnimations();
         return true;
+    }
+    QString StatusText() const { return w->findChild<QLineEdit *>(QStringLiteral("statusEdit"))->text(); }
+    // What a connection that did not come up had got to, for the failure's message.
+    QString ConnectState() const
+    {
+        return QStringLiteral("connected %1, protocol \"%2\" ready %3, status \"%4\", boxes [%5], frames received by the simulator %6")
+            .arg(Connected())
+            .arg(w->GetDongle()->GetProtocalName())
+            .arg(w->GetDongle()->IsProtocalReady())
+            .arg(StatusText())
+            .arg(boxes.Texts().join(QStringLiteral(" | ")))
+            .arg(f->sim().Frames(sim::CaptureKind::Received).size());
     }
 
     // The page stack and the navigation bar slide; a picture or a geometry check needs their end.
@@ -138,14 +153,16 @@ public:
             routed = routed || ReplyRecord::Data(record) == marker;
         });
         f->sim().SendBusFrame(0x110, marker);
-        if (!QTest::qWaitFor([&] { return routed; }, 15000))
+        if (!QTest::qWaitFor([&] { return routed; }, 15000)) {
+            qWarning().noquote() << "Settle: the simulator's marker frame was not routed:" << ConnectState();
             return false;
+        }
         const int before = f->sim().Frames(sim::CaptureKind::Received).size();
         const QString markerCommand = QStringLiteral("InitialMCWakeup");
         QMetaObject::invokeMethod(Protocal(), "WriteByteWithStr", Qt::QueuedConnection, Q_ARG(QString, markerCommand));
         // The marker itself, not just any frame: one written before it may still be on its way.
         const quint32 markerId = quint32(Catalogue::At(Catalogue::Find(markerCommand)).id);
-        return QTest::qWaitFor(
+        const bool reached = QTest::qWaitFor(
             [&] {
                 const QList<QByteArray> received = f->sim().Frames(sim::CaptureKind::Received);
                 for (int i = before; i < received.size(); ++i)
@@ -154,6 +171,9 @@ public:
                 return false;
             },
             15000);
+        if (!reached)
+            qWarning().noquote() << "Settle: the marker command did not reach the simulator:" << ConnectState();
+        return reached;
     }
     // Settle, and then the answers the paced sender kept meanwhile have been handed on.
     bool SettleAll()
