@@ -210,6 +210,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
         switch (end) {
         case End::Stall:
+            // Capped once the withheld answer is the one awaited: capped sooner, a loaded machine's
+            // slow answer to an earlier frame would end the run there.
+            QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 40; }, b.RunWaitMs));
             b.LimitRouterWaits(300);
             break;
         case End::Unplug:

@@ -151,8 +151,10 @@ private slots:
         b.Choose("BMSRadio");
         QVERIFY(b.Load("pack.bms_bin", Image(200)));
         b.Start();
-        // Capped once the frames go out: the erase before them is held up by the reconnect road.
-        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 1; }, b.RunWaitMs));
+        // Capped once the target has fallen silent: the erase before the frames is held up by the
+        // reconnect road, and a loaded machine's slow answer to an earlier frame would end the run
+        // there.
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 5; }, b.RunWaitMs));
         b.LimitRouterWaits(300);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer frame 5 of 25 in time"));
         ReportedError(b, "Battery Update error: The target did not answer frame 5 of 25 in time");
