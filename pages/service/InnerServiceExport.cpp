@@ -20,9 +20,6 @@ namespace {
 // The serial read stops once the field holds this many characters.
 constexpr int SerialLength = 30;
 constexpr int SerialTimeoutMs = 2000;
-// How long to wait for the next record before asking again, from when the request has gone out
-// with its gap.
-constexpr int RecordTimeoutMs = 100;
 // The gap after each batch request.
 constexpr int BatchGapMs = 50;
 } // namespace
@@ -93,7 +90,7 @@ void InnerServiceNormal::CarryFaultStep(const FaultLogRetrieval::Step &step)
     for (quint32 index : step.requests)
         RequestFaultBatch(index);
     if (step.startTimer)
-        faultDataTimer->StartWhenSent(RecordTimeoutMs);
+        faultDataTimer->StartWhenSent(recordWaitMs);
 }
 
 void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)

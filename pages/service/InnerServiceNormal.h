@@ -58,6 +58,13 @@ public:
     // The reply identifier this page decodes for a normal-page identifier; 0 when it has none.
     quint32 ReplyIdentifier(quint32 normalId) const;
 
+    // How long an export waits for the next record before it asks for the batch again, from when
+    // the request has gone out with its gap.
+    static constexpr int RecordWaitMs = 100;
+    // For tests that count the requests: a longer wait, so that a loaded machine's late answer is
+    // not asked for again.
+    void SetRecordWaitMs(int ms) { recordWaitMs = ms; }
+
 public slots:
     void GetResoveByte(QByteArray byte) override;
     void EmailButtonClicked(bool check);
@@ -108,6 +115,7 @@ protected:
     // The waits for the next fault record and the next serial piece: each counts from when its
     // request has gone out with its gap, and runs out behind the answers that came before it.
     AnswerWait *faultDataTimer = nullptr;
+    int recordWaitMs = RecordWaitMs;
     AnswerWait *bmsSerialTimer = nullptr;
     HandleExportDialog *exportDialog = nullptr;
     // The job of the battery reads in the paced sender.

@@ -97,6 +97,10 @@ struct ShownBox {
 class TestServiceExport : public QObject
 {
     Q_OBJECT
+    // A record wait that a loaded machine's answers meet, for the tests that count the requests
+    // but are not about the wait running out.
+    static constexpr int LoadedRecordWaitMs = 10000;
+
 private slots:
     void init()
     {
@@ -124,6 +128,9 @@ private slots:
         QVERIFY(b.Start(dual));
         InnerServiceNormal *page = b.Page(dual);
         QVERIFY(page);
+        // Each batch is asked for once below: a loaded machine's answer later than the page's
+        // 100 ms would rightly be asked for again.
+        page->SetRecordWaitMs(LoadedRecordWaitMs);
         testsupport::BoxRecorder boxes;
         // An older export of the same battery is replaced without a question.
         QVERIFY(QDir().mkpath("Fault"));
@@ -238,6 +245,7 @@ private slots:
         SimFixture &f = *b.f;
         StoreLog(f, 50);
         InnerServiceNormal *page = b.Page(false);
+        page->SetRecordWaitMs(LoadedRecordWaitMs);   // each batch once, as above
         testsupport::BoxRecorder boxes;
         QElapsedTimer clock;
         clock.start();
