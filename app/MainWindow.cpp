@@ -93,6 +93,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     dongle = new Dongle(this);
     connect(dongle, &Dongle::PostPortMissing, this, &MainWindow::GetPortMissing);
+    connect(dongle, &Dongle::PostConnectFailed, this, &MainWindow::GetConnectFailed);
     connect(dongle, &Dongle::PostProtocalReady, this, [] { PacedSender::Instance().SetPaused(false); });
     dongle->Initial();
     dongle->SetPermission(PermissionLevel, this);
@@ -242,10 +243,12 @@ void MainWindow::ConnectionClicked(bool)
     PacedSender::Instance().CancelAll();
     // Commands given while the protocol object is built go out once it can take them.
     PacedSender::Instance().SetPaused(true);
+    // The adapter's answer is watched from when the port has opened (GetConnectStatus).
+    connectWatch->stop();
+    awaitingAnswer = true;
+    switchWanted = true;
     dongle->ConnectProtocal(1, this);
     dongle->Connect(true);
-    connectWatch->start(ConnectAnswerMs);
-    switchWanted = true;
     animationContent->ResetToFirst();
     emit dongle->PostRemoveAllByteUnit();
     animationContent->SetDongle(dongle);
@@ -256,9 +259,10 @@ void MainWindow::GetChangeToProtocal()
     if (!switchWanted)
         return;
     PacedSender::Instance().SetPaused(true);
+    // Counted again once the new adapter's port has opened.
+    connectWatch->stop();
     dongle->ConnectProtocal(0, this);
     dongle->Connect(false);
-    connectWatch->start(ConnectAnswerMs);
     emit dongle->PostRemoveAllByteUnit();
     animationContent->SetDongle(dongle);
 }
@@ -278,6 +282,10 @@ void MainWindow::GetConnectStatus(bool connect, bool disconnect, bool showConten
         PacedSender::Instance().CancelAll();
         PacedSender::Instance().SetPaused(false);
         connectWatch->stop();
+        awaitingAnswer = false;
+    } else if (awaitingAnswer) {
+        // The port is open: the adapter has ConnectAnswerMs to say anything.
+        connectWatch->start(ConnectAnswerMs);
     }
     if (connect) {
         if (PermissionLevel == 0 || PermissionLevel == 1)
@@ -310,6 +318,7 @@ void MainWindow::GetConnectStatus(bool connect, bool disconnect, bool showConten
 void MainWindow::GetToConnectStatus()
 {
     connectWatch->stop();
+    awaitingAnswer = false;
     answerWatchTimer->start(AnswerWatchMs);
     SetStateIcon(AnsweringIcon);
 }
@@ -321,6 +330,13 @@ void MainWindow::CheckConnectAnswer()
     switchWanted = false;
     dongle->DisConnect();
     Seams::Warning(this, QStringLiteral("Error"), AdapterSilentText(CurrentPortName(), ConnectAnswerMs / 1000));
+}
+
+void MainWindow::GetConnectFailed(QString text)
+{
+    // The connection is already back to Connect; the user learns why the click did nothing.
+    switchWanted = false;
+    Seams::Warning(this, QStringLiteral("Error"), text);
 }
 
 void MainWindow::GetPortMissing(QString port)

@@ -40,8 +40,9 @@ class MainWindow : public QMainWindow, public ConfigHandOver, public DongleHost
 public:
     // The answer watch: this long without any frame from the adapter marks it silent.
     static constexpr int AnswerWatchMs = 5000;
-    // Connect's watch: this long without any frame from the adapter after Connect (after the switch
-    // to the new adapter, counted again) ends the connection and names the port to check.
+    // Connect's watch: this long without any frame from the adapter after its port has opened
+    // (after the switch to the new adapter, counted again) ends the connection and names the port
+    // to check.
     static constexpr int ConnectAnswerMs = 3000;
     // Height of the status line above the navigation bar.
     static constexpr int StatusLineHeight = 24;
@@ -104,6 +105,9 @@ public slots:
     void VersionClicked(bool isClicked);
     void GetConnectStatus(bool connect, bool disconnect, bool showContent);
     void GetChangeToProtocal();
+    // A connect could not be set up (the previous connection did not end, or the connection worker
+    // did not get ready): the text is shown in an "Error" box.
+    void GetConnectFailed(QString text);
     // A connect could not save the connection settings: the text is shown in an "Error" box.
     void GetSettingsNotSaved(QString text);
     // A connect could not open the port: the text (port and reason) is shown in an "Error" box.
@@ -210,6 +214,8 @@ private:
     ConfigDataDialog *configDataDialog = nullptr;
     QTimer *answerWatchTimer = nullptr;
     QTimer *connectWatch = nullptr;   // ConnectAnswerMs, single shot; any frame stops it
+    // Connect was clicked and no frame has come from the adapter since.
+    bool awaitingAnswer = false;
     // A Connect may still switch to the new adapter. Once the connection is ended (Disconnect, no
     // answer, the port missing), a probe time-out already on its way must not reopen the port.
     bool switchWanted = false;

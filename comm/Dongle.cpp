@@ -9,6 +9,7 @@
 #include "ManageScanningCOM.h"
 #include "Permission.h"
 #include "SearchCOM.h"
+#include "SerialSettings.h"
 #include "SerialInfoDialog.h"
 
 #include <QDebug>
@@ -261,9 +262,14 @@ void Dongle::SetPermission(int level, DongleHost *host)
 
 void Dongle::ConnectProtocal(int kind, DongleHost *host)
 {
-    if (!protocal)
+    if (!protocal) {
         protocal = new ManageProtocal(this);
+        connect(protocal, &ManageProtocal::PostProtocalStarted, this, &Dongle::ProtocalStarted);
+    }
     if (!initialWatch) {
+        previousEndWatch = new QTimer(this);
+        previousEndWatch->setSingleShot(true);
+        connect(previousEndWatch, &QTimer::timeout, this, &Dongle::PreviousEndTimedOut);
         initialWatch = new QTimer(this);
         initialWatch->setSingleShot(true);
         connect(initialWatch, &QTimer::timeout, this, &Dongle::InitialTimedOut);
@@ -272,17 +278,25 @@ void Dongle::ConnectProtocal(int kind, DongleHost *host)
     protocalReady = false;
     pendingConnect.reset();
     unmadeRows.clear();
+    previousEndWatch->stop();
+    initialWatch->stop();
+    settingUp = true;
     // The previous worker thread ends on its own time, taking the previous object and its router
-    // with it; nothing here waits for it or for the new one.
+    // with it; nothing here waits for it or for the new one. When the new thread starts at once,
+    // ProtocalStarted runs inside this call.
     protocal->CreateProtocal(kind);
     BaseProtocal *object = protocal->GetProtocal();
-    if (!object)
+    if (!object) {
+        settingUp = false;
+        initialWatch->stop();
         return;
+    }
     RegisterBaseContentWidgetsMetaType();
     WireProtocal(object, host);
 
     // The router exists only once Initial has run on the worker thread.
-    initialWatch->start(InitialWaitMs);
+    if (!protocal->IsProtocalStarted())
+        previousEndWatch->start(previousEndWaitMs);
     const QPointer<BaseProtocal> guarded = object;
     const auto initialised = [this, guarded, host] {
         if (guarded)
@@ -294,9 +308,17 @@ void Dongle::ConnectProtocal(int kind, DongleHost *host)
         QMetaObject::invokeMethod(this, initialised, Qt::QueuedConnection);
 }
 
+void Dongle::ProtocalStarted()
+{
+    previousEndWatch->stop();
+    // A connect given up on stays given up on: its object is not wired when it does come up.
+    if (settingUp)
+        initialWatch->start(InitialWaitMs);
+}
+
 void Dongle::ProtocalInitialised(BaseProtocal *object, DongleHost *host)
 {
-    if (protocalReady || !protocal || protocal->GetProtocal() != object || !initialWatch->isActive())
+    if (protocalReady || !settingUp || !protocal || protocal->GetProtocal() != object || !initialWatch->isActive())
         return;
     if (initialSeen && !initialSeen(object))
         return;
@@ -307,6 +329,7 @@ void Dongle::ProtocalInitialised(BaseProtocal *object, DongleHost *host)
     }
     WirePages(object, host);
     protocalReady = true;
+    settingUp = false;
     if (pendingConnect) {
         const bool check = *pendingConnect;
         pendingConnect.reset();
@@ -315,14 +338,21 @@ void Dongle::ProtocalInitialised(BaseProtocal *object, DongleHost *host)
     emit PostProtocalReady();
 }
 
-void Dongle::InitialTimedOut()
+void Dongle::PreviousEndTimedOut() { SetUpFailed(PreviousWorkerStuckText(previousEndWaitMs / 1000)); }
+
+void Dongle::InitialTimedOut() { SetUpFailed(WorkerNotReadyText(InitialWaitMs / 1000)); }
+
+void Dongle::SetUpFailed(const QString &text)
 {
+    previousEndWatch->stop();
     initialWatch->stop();
-    if (protocalReady)
+    if (protocalReady || !settingUp)
         return;
+    settingUp = false;
     Disconnect(protocalConnections);
     pendingConnect.reset();
     emit PostConnectError();
+    emit PostConnectFailed(text);
 }
 
 // Rows 1 to 15: commands in, connect results and the generation switch out, the polling-unit
@@ -364,7 +394,7 @@ void Dongle::Connect(bool check)
     if (!protocal || !protocal->GetProtocal())
         return;
     if (!protocalReady) {
-        if (initialWatch && initialWatch->isActive())
+        if (settingUp)
             pendingConnect = check;
         return;
     }

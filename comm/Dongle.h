@@ -32,8 +32,12 @@ class Dongle : public BaseDongle
 {
     Q_OBJECT
 public:
-    // How long ConnectProtocal waits for a new protocol object's Initial on the worker thread.
-    // Initial only creates four objects; a wait this long means the worker is stuck.
+    // How long ConnectProtocal waits for the previous protocol object's thread to end, so that the
+    // new one can start. Every slot of a protocol object returns within about a second; a wait this
+    // long means the previous worker is stuck.
+    static constexpr int PreviousEndWaitMs = 10000;
+    // How long a new protocol object's Initial may take, counted from its thread's start. Initial
+    // only creates four objects; a wait this long means the worker is stuck.
     static constexpr int InitialWaitMs = 3000;
 
     explicit Dongle(QObject *parent = nullptr);
@@ -44,9 +48,11 @@ public:
     // Builds the policy object for the level and wires it to the window and its pages.
     void SetPermission(int level, DongleHost *host);
     // Builds the protocol object of the kind (0 new adapter, 1 old adapter) and wires it; returns
-    // at once. The rows to its router and the pages are made when its Initial has run on the worker
-    // thread; one that does not report that within InitialWaitMs is a failed connect: it stays
-    // unwired, a Connect asked for meanwhile is dropped and PostConnectError is emitted.
+    // at once. Its thread starts once the previous one has ended, and the rows to its router and the
+    // pages are made when its Initial has run there. A previous thread that does not end within
+    // PreviousEndWaitMs, or an Initial that does not report within InitialWaitMs of the thread's
+    // start, is a failed connect: the object stays unwired, a Connect asked for meanwhile is
+    // dropped, and PostConnectError is emitted, then PostConnectFailed saying which.
     void ConnectProtocal(int kind, DongleHost *host);
     // Opens the port through the current protocol object; asked for before its Initial has run,
     // the Connect waits for it.
@@ -74,6 +80,8 @@ public:
     // always). A report not taken leaves the object unwired until InitialWaitMs have passed.
     using InitialSeen = std::function<bool(BaseProtocal *protocal)>;
     void SetInitialSeen(InitialSeen seen) { initialSeen = std::move(seen); }
+    // Test seam: the wait for the previous thread's end (PreviousEndWaitMs when not set).
+    void SetPreviousEndWaitMs(int ms) { previousEndWaitMs = ms; }
 
 signals:
     void PostStartScanning();
@@ -81,6 +89,9 @@ signals:
     void PostProtocalReady();
     void PostConnectSuccess();
     void PostConnectError();
+    // A connect could not be set up (see ConnectProtocal): what to tell the user. Emitted just
+    // after its PostConnectError.
+    void PostConnectFailed(QString text);
     // The port scanner no longer sees the chosen port. Emitted just before the PostConnectError
     // that follows, so that a receiver still finds the state the loss interrupts.
     void PostPortMissing(QString port);
@@ -96,7 +107,12 @@ private:
     struct Ends;
     // The protocol object has run its Initial: its router and pages are wired, a waiting Connect goes.
     void ProtocalInitialised(BaseProtocal *object, DongleHost *host);
+    // The new object's thread has started: its Initial is watched from now on.
+    void ProtocalStarted();
+    void PreviousEndTimedOut();
     void InitialTimedOut();
+    // Ends a connect that could not be set up, telling the user why.
+    void SetUpFailed(const QString &text);
     void WireProtocal(BaseProtocal *object, DongleHost *host);
     void WirePages(BaseProtocal *object, DongleHost *host);
     void MakeRows(bool late, const Ends &ends, QList<QMetaObject::Connection> &connections);
@@ -113,9 +129,13 @@ private:
     QList<QMetaObject::Connection> permissionConnections;
     // The current protocol object finished its Initial and is wired; Connect waits otherwise.
     bool protocalReady = false;
+    // The current object is being set up: built, not ready, and not given up on.
+    bool settingUp = false;
     // A Connect asked for before the object was ready: its check flag.
     std::optional<bool> pendingConnect;
+    QTimer *previousEndWatch = nullptr;
     QTimer *initialWatch = nullptr;
+    int previousEndWaitMs = PreviousEndWaitMs;
     QStringList unmadeRows;
 
     InitialSeen initialSeen;

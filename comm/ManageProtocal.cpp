@@ -64,6 +64,7 @@ void ManageProtocal::StartWaiting()
     QThread *next = waiting;
     waiting = nullptr;
     next->start(QThread::InheritPriority);
+    emit PostProtocalStarted();
 }
 
 void ManageProtocal::CreateProtocal(int kind)

@@ -25,8 +25,13 @@ public:
     // the manager without a protocol object.
     void CreateProtocal(int kind);
     BaseProtocal *GetProtocal() const;
+    // The current protocol object's thread has been started (it may still wait for an earlier one
+    // to end, which is not counted as started).
+    bool IsProtocalStarted() const { return thread && thread != waiting; }
 
 signals:
+    // The current protocol object's thread was started just now; its Initial runs next.
+    void PostProtocalStarted();
     void PostInitial();
     void PostConnect(bool check);
     void PostDisConnect();

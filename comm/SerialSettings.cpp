@@ -95,6 +95,22 @@ QString AdapterSilentText(const QString &port, int seconds)
         .arg(seconds);
 }
 
+QString PreviousWorkerStuckText(int seconds)
+{
+    return QStringLiteral("The connection could not be set up: the previous connection did not end within %1 seconds, "
+                          "so the port was not opened. Wait a moment and Connect again; if this comes back, restart "
+                          "the program.")
+        .arg(seconds);
+}
+
+QString WorkerNotReadyText(int seconds)
+{
+    return QStringLiteral("The connection could not be set up: the program's connection worker did not get ready "
+                          "within %1 seconds, so the port was not opened. Connect again; if this comes back, restart "
+                          "the program.")
+        .arg(seconds);
+}
+
 SerialInfoStruct CopyCurrentSerialSetting()
 {
     return CurrentSerialSetting();

@@ -292,11 +292,12 @@ private slots:
     }
 
     // A protocol object whose Initial never reports finished is a failed connect: the port is not
-    // opened and the window shows the disconnected state.
+    // opened, the window shows the disconnected state and the user is told why.
     void initialWaitTimesOut()
     {
         Bench b(Generation::Old);
         QVERIFY2(b.ok, qPrintable(b.f.error()));
+        testsupport::BoxRecorder boxes;
         MainWindow w;
         QVERIFY(waitForConnectOffered(w));
         w.GetDongle()->SetInitialSeen([](BaseProtocal *) { return false; });
@@ -306,11 +307,91 @@ private slots:
         // The window goes on meanwhile: the wait is a timer, not a block.
         QVERIFY(w.GetDongle()->GetProtocalManager()->GetProtocal());
         QCOMPARE(errors.count(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1, Dongle::InitialWaitMs + 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Titles(), QStringList{"Error"}, Dongle::InitialWaitMs + 10000);
+        QVERIFY(errors.count() >= 1);
+        QCOMPARE(boxes.Texts().value(0),
+                 "The connection could not be set up: the program's connection worker did not get ready within 3 "
+                 "seconds, so the port was not opened. Connect again; if this comes back, restart the program.");
         QVERIFY(never([&] { return action(w, "actionDisconnect")->isEnabled(); }, 500));
         QVERIFY(action(w, "actionConnect")->isEnabled());
         QCOMPARE(b.f.sim().Count(CaptureKind::Received), 0);
         QCOMPARE(CurrentPortName(), QStringLiteral("-1"));
+    }
+
+    // The previous connection's worker is still busy when Connect is clicked again: the new one
+    // starts once it has ended. Busy for longer than the new object's Initial or the adapter's
+    // answer may take, it still connects, since those waits count from the new thread's start and
+    // the port's opening. Busy for longer than the wait for its end, the connect fails with a box
+    // saying so, the adapter sees nothing of it, and the next Connect works.
+    void busyPreviousWorker_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<int>("busyMs");
+        QTest::addColumn<int>("endWaitMs");
+        QTest::addColumn<bool>("connects");
+        const int longest = qMax(int(Dongle::InitialWaitMs), int(MainWindow::ConnectAnswerMs)) + 1500;
+        QTest::newRow("old adapter, busy past the Initial and answer waits")
+            << int(Generation::Old) << longest << int(Dongle::PreviousEndWaitMs) << true;
+        QTest::newRow("new adapter, busy past the Initial and answer waits")
+            << int(Generation::New) << longest << int(Dongle::PreviousEndWaitMs) << true;
+        QTest::newRow("old adapter, busy past the end wait") << int(Generation::Old) << 3000 << 1000 << false;
+    }
+    void busyPreviousWorker()
+    {
+        QFETCH(int, generation);
+        QFETCH(int, busyMs);
+        QFETCH(int, endWaitMs);
+        QFETCH(bool, connects);
+        Bench b{Generation(generation)};
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        testsupport::BoxRecorder boxes;
+        MainWindow w;
+        QVERIFY(waitForConnectOffered(w));
+        w.GetDongle()->SetPreviousEndWaitMs(endWaitMs);
+        action(w, "actionConnect")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(action(w, "actionDisconnect")->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.GetStateIconPath() == QLatin1String(":/Image/LOGO4"), 10000);
+        action(w, "actionDisconnect")->trigger();
+        QTRY_VERIFY(action(w, "actionConnect")->isEnabled());
+
+        // The worker is inside a slot that takes busyMs, as a slow port call would be.
+        BaseProtocal *previous = w.GetDongle()->GetProtocalManager()->GetProtocal();
+        const QPointer<QThread> previousThread = previous->thread();
+        QAtomicInt busy = 0;
+        QMetaObject::invokeMethod(previous, [&busy, busyMs] { busy = 1; QThread::msleep(busyMs); }, Qt::QueuedConnection);
+        QTRY_VERIFY(busy.loadAcquire() == 1);
+        QSignalSpy errors(w.GetDongle(), &Dongle::PostConnectError);
+        action(w, "actionConnect")->trigger();
+
+        if (connects) {
+            const QString name = Generation(generation) == Generation::Old ? QStringLiteral("Old Dongle")
+                                                                           : QStringLiteral("New Dongle");
+            QTRY_VERIFY_WITH_TIMEOUT(action(w, "actionDisconnect")->isEnabled(), busyMs + 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.GetDongle()->GetProtocalName(), name, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(w.GetDongle()->IsProtocalReady(), 10000);
+            // Past the probe and the answer watch of the generation it ends on: it stays.
+            QVERIFY(never([&] { return !boxes.boxes.isEmpty() || !w.IsConnected(); }, 1000 + MainWindow::ConnectAnswerMs + 1500));
+            QCOMPARE(errors.count(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Titles(), QStringList{"Error"}, busyMs + 10000);
+        QCOMPARE(boxes.Texts().value(0),
+                 "The connection could not be set up: the previous connection did not end within 1 seconds, so the "
+                 "port was not opened. Wait a moment and Connect again; if this comes back, restart the program.");
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(action(w, "actionConnect")->isEnabled());
+        QVERIFY(!action(w, "actionDisconnect")->isEnabled());
+        // Once the previous worker has gone, the object given up on stays unwired and the adapter
+        // hears nothing of that connect.
+        QTRY_VERIFY_WITH_TIMEOUT(previousThread.isNull(), busyMs + 10000);
+        const int heard = b.f.sim().Count(CaptureKind::Received);
+        QVERIFY(never([&] { return w.GetDongle()->IsProtocalReady() || b.f.sim().Count(CaptureKind::Received) != heard; }, 1000));
+        QVERIFY(!w.IsConnected());
+
+        action(w, "actionConnect")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(action(w, "actionDisconnect")->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.f.sim().Count(CaptureKind::Received) > heard, 10000);
+        QCOMPARE(boxes.boxes.size(), 1);
     }
 
     // At level 0 the basic-settings page is stacked and wired: a reply routed to it arrives on the
