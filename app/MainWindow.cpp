@@ -18,6 +18,7 @@
 #include "Protocal20.h"
 #include "RecordDialog.h"
 #include "ReplyRecord.h"
+#include "RunningJobs.h"
 #include "Seams.h"
 #include "SecretDialog.h"
 #include "SerialInfoStruct.h"
@@ -77,6 +78,12 @@ double Weaking(const QByteArray &data)
 constexpr int CommandPauseMs = 10;
 constexpr int SaveStepPauseMs = 200;
 constexpr int HiddenReadPauseMs = 100;
+
+// The window's jobs, by the names the technician knows them by.
+const QString SaveJob = QStringLiteral("Save to file");
+const QString ReadAllJob = QStringLiteral("Read all");
+const QString WriteAllJob = QStringLiteral("Write all");
+const QString HiddenJob = QStringLiteral("Hidden function");
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -111,7 +118,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // Nothing queued for this window's connection outlives it.
+    // Nothing queued for this window's connection outlives it, and no job of it either.
+    EndJobs();
     PacedSender::Instance().CancelAll();
     PacedSender::Instance().SetPaused(false);
     // The adapter's threads end before the pages and dialogs they deliver to.
@@ -269,20 +277,55 @@ void MainWindow::GetChangeToProtocal()
 
 void MainWindow::DisconnectionClicked(bool)
 {
+    if (UpdateRunning() && !AbandonUpdateConfirmed())
+        return;
     switchWanted = false;
+    // Every job ends with the click: a flash sends no further frame while the port closes.
+    const QStringList lines = EndJobs();
     dongle->DisConnect();
+    TellJobsCut(QString(), lines);
+}
+
+QStringList MainWindow::EndJobs()
+{
+    // What is queued goes first, so that a job's end (an update releasing the bus) lets nothing
+    // queued behind it out; then each job ends as its owner ends it, sending nothing.
+    PacedSender::Instance().CancelAll();
+    QStringList lines;
+    for (const QString &name : RunningJobs::Instance().CutAll())
+        lines << RunningJobs::CutLine(name);
+    PacedSender::Instance().CancelAll();
+    readAllsPending = 0;
+    return lines;
+}
+
+void MainWindow::TellJobsCut(const QString &lead, const QStringList &lines)
+{
+    if (lead.isEmpty() && lines.isEmpty())
+        return;
+    if (lead.isEmpty()) {
+        Seams::Information(this, QStringLiteral("Connection ended"), lines.join(QLatin1Char('\n')));
+        return;
+    }
+    const QString text = lines.isEmpty() ? lead : lead + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    Seams::Warning(this, QStringLiteral("Error"), text);
 }
 
 void MainWindow::GetConnectStatus(bool connect, bool disconnect, bool showContent)
 {
     connected = disconnect;
     const QString notConnected = QStringLiteral("Baud rate: Not Connect");
-    // Without a connection, what is still queued (a sequence, a timed step) has nowhere to go.
+    // Without a connection, what is still queued (a sequence, a timed step) has nowhere to go, and
+    // every job it carried ends; they are told of once the state change is through.
     if (!disconnect) {
-        PacedSender::Instance().CancelAll();
+        const QStringList lines = EndJobs();
         PacedSender::Instance().SetPaused(false);
         connectWatch->stop();
         awaitingAnswer = false;
+        // A run's end must not bring back the text of a connection that is gone.
+        statusBeforeRun = QString();
+        if (!lines.isEmpty())
+            QTimer::singleShot(0, this, [this, lines] { TellJobsCut(QString(), lines); });
     } else if (awaitingAnswer) {
         // The port is open: the adapter has ConnectAnswerMs to say anything.
         connectWatch->start(ConnectAnswerMs);
@@ -328,8 +371,9 @@ void MainWindow::CheckConnectAnswer()
     // An open port with nothing answering behind it is no connection: the pages go, Connect
     // comes back, and the user learns which port to look at.
     switchWanted = false;
+    const QStringList lines = EndJobs();
     dongle->DisConnect();
-    Seams::Warning(this, QStringLiteral("Error"), AdapterSilentText(CurrentPortName(), ConnectAnswerMs / 1000));
+    TellJobsCut(AdapterSilentText(CurrentPortName(), ConnectAnswerMs / 1000), lines);
 }
 
 void MainWindow::GetConnectFailed(QString text)
@@ -346,12 +390,11 @@ void MainWindow::GetPortMissing(QString port)
         return;
     connectWatch->stop();
     switchWanted = false;
+    // The jobs end before the box: it names them, and nothing of them goes on while it is open.
+    const QStringList lines = EndJobs();
     dongle->DisConnect();
-    // An update run tells of the loss itself, with what it means for the device.
-    if (UpdateRunning())
-        return;
     const SystemPortLister lister;
-    Seams::Warning(this, QStringLiteral("Error"), PortMissingText(port, WhyPortMissing(port, lister)));
+    TellJobsCut(PortMissingText(port, WhyPortMissing(port, lister)), lines);
 }
 
 void MainWindow::CheckConnectTimeout() { SetStateIcon(SilentIcon); }
@@ -430,11 +473,14 @@ void MainWindow::ApplyCanBitRate(const QByteArray &data)
 
 void MainWindow::SaveToFileClicked(bool)
 {
+    if (HeldByRun())
+        return;
     fwVersionText.clear();
     switchVersionText.clear();
     saving = true;
     saveStep = SaveStep::ControllerVersion;
     dongleFwTimer->Stop();
+    RunningJobs::Instance().Begin(this, SaveJob, RunningJobs::Kind::Plain, [this] { EndSave(); });
     // Behind whatever is still going out (a "Read all"): the wait counts from the question.
     SendCommand(QStringLiteral("ReadFWVersion"));
     fwTimer->StartWhenSent(FwWaitMs);
@@ -477,17 +523,24 @@ void MainWindow::GetDongleFWByte(QByteArray byte)
     for (BaseContentWidgets *page : StackedPages())
         page->GetConfigData(this, QString());
     // The road ends before the dialog opens: an answer that arrives while it is open starts nothing.
+    EndSave();
+    jsonHandle->SaveFile();
+}
+
+void MainWindow::EndSave()
+{
+    fwTimer->Stop();
+    dongleFwTimer->Stop();
     saving = false;
     saveStep = SaveStep::Idle;
-    jsonHandle->SaveFile();
+    RunningJobs::Instance().Done(this, SaveJob);
 }
 
 void MainWindow::CheckDongleFWTimeout()
 {
     if (!saving || saveStep != SaveStep::AdapterVersion)
         return;
-    saving = false;
-    saveStep = SaveStep::Idle;
+    EndSave();
     Seams::Warning(this, QStringLiteral("Error"),
                    QStringLiteral("The adapter did not report its firmware version: the configuration file was not saved."));
 }
@@ -525,23 +578,40 @@ QList<BaseContentWidgets *> MainWindow::StackedPages() const
 
 void MainWindow::ReadAllClicked(bool)
 {
+    if (HeldByRun())
+        return;
+    ++readAllsPending;
+    RunningJobs::Instance().Begin(this, ReadAllJob, RunningJobs::Kind::Plain, {});
     for (BaseContentWidgets *page : StackedPages())
         page->ReadAllGroups();
     // Offered once the read commands have gone out.
-    AfterPaced([this] { ui->actionWrite_all->setEnabled(true); });
+    AfterPaced([this] {
+        ui->actionWrite_all->setEnabled(true);
+        if (--readAllsPending <= 0) {
+            readAllsPending = 0;
+            RunningJobs::Instance().Done(this, ReadAllJob);
+        }
+    });
 }
 
 void MainWindow::WriteAllClicked(bool)
 {
+    if (HeldByRun())
+        return;
+    RunningJobs::Instance().Begin(this, WriteAllJob, RunningJobs::Kind::Plain, {});
     for (BaseContentWidgets *page : StackedPages()) {
         page->WriteAllGroups();
         PacedSender::Instance().Queue(this, {}, CommandPauseMs);
     }
     ui->actionWrite_all->setEnabled(false);
+    // Write all cannot be clicked again before its writes have gone out: one job at a time.
+    AfterPaced([this] { RunningJobs::Instance().Done(this, WriteAllJob); });
 }
 
 void MainWindow::LoadFromFileClicked(bool)
 {
+    if (HeldByRun())
+        return;
     // A cancelled dialog, an unreadable file or a text that is no configuration file leaves every
     // page as it was.
     const QString text = jsonHandle->LoadFile();
@@ -559,12 +629,16 @@ void MainWindow::LoadFromFileClicked(bool)
 
 void MainWindow::ClearTripClicked(bool)
 {
+    if (HeldByRun())
+        return;
     if (auto *page = qobject_cast<BaseContentWidgets *>(animationContent->GetStackedWidget()->currentWidget()))
         page->ClearTrip();
 }
 
 void MainWindow::ReadConfigDataClicked(bool)
 {
+    if (HeldByRun())
+        return;
     if (auto *page = qobject_cast<BaseContentWidgets *>(animationContent->GetStackedWidget()->currentWidget()))
         page->ReadConfigData();
 }
@@ -594,7 +668,7 @@ void MainWindow::AfterPaced(std::function<void()> act)
 
 void MainWindow::SendInOrder(const QStringList &names, int pauseMs)
 {
-    if (!CommandSettings::Confirm(this, names))
+    if (HeldByRun() || !CommandSettings::Confirm(this, names))
         return;
     for (const QString &name : names)
         SendCommand(name, QByteArray(), pauseMs);
@@ -602,6 +676,8 @@ void MainWindow::SendInOrder(const QStringList &names, int pauseMs)
 
 void MainWindow::SendDirectState(const QString &name, quint8 state)
 {
+    if (HeldByRun())
+        return;
     const std::optional<QByteArray> marker = InstallSettings::Instance().Require(Setting::DirectMarker);
     if (!marker) {
         CommandSettings::ReportMissing(this, Setting::DirectMarker);
@@ -615,7 +691,7 @@ void MainWindow::SendDirectState(const QString &name, quint8 state)
 
 bool MainWindow::EmitDirect(const QString &name, int gapMs)
 {
-    if (!CommandSettings::Confirm(this, {name}))
+    if (HeldByRun() || !CommandSettings::Confirm(this, {name}))
         return false;
     SendAsNamed(name, QByteArray(), gapMs);
     return true;
@@ -640,6 +716,8 @@ void MainWindow::ShipModeClicked(bool) { SendInOrder({QStringLiteral("InitialRDB
 
 void MainWindow::RecordValuesClicked(bool)
 {
+    if (HeldByRun())
+        return;
     SendInOrder({QStringLiteral("InitialMaxValue1"), QStringLiteral("InitialMaxValue2"),
                  QStringLiteral("InitialErrorMemory1"), QStringLiteral("InitialErrorMemory2"),
                  QStringLiteral("InitialErrorMemory3")},
@@ -658,6 +736,8 @@ void MainWindow::JumpToProtocalClicked(bool) { EmitDirect(QStringLiteral("JumpTo
 
 void MainWindow::JumpToProtocalKVOClicked(bool)
 {
+    if (HeldByRun())
+        return;
     const QString target = ui->actionJumpProtocalKVO->statusTip();
     if (target == QLatin1String("KVO")) {
         JumpToProtocalClicked(false);
@@ -809,11 +889,20 @@ void MainWindow::GetFileMentEnable(int i)
 
 void MainWindow::ClearClicked(bool)
 {
+    // The eraser resets every page, the update page's run included.
+    if (HeldByRun())
+        return;
     GetFileMentEnable(animationContent->GetStackedWidget()->currentIndex());
     animationContent->ClearAll();
 }
 
-void MainWindow::SettingClicked(bool) { dongle->ShowSerialInfoDialog(); }
+void MainWindow::SettingClicked(bool)
+{
+    // New port settings in the middle of a flash would reopen the port under it.
+    if (HeldByRun())
+        return;
+    dongle->ShowSerialInfoDialog();
+}
 
 void MainWindow::VersionClicked(bool) { versionDialog->ShowDialog(); }
 
@@ -823,6 +912,15 @@ bool MainWindow::UpdateRunning() const
 {
     const UpdateWidget *update = animationContent ? animationContent->GetUpdateWidget() : nullptr;
     return update && update->RunActive();
+}
+
+bool MainWindow::HeldByRun() const
+{
+    // The actions are disabled during a run; one triggered anyway (a shortcut, a script) does nothing.
+    if (!UpdateRunning())
+        return false;
+    WriteDebugLog(1, QStringLiteral("Not done: an update is running"));
+    return true;
 }
 
 void MainWindow::SetUpdateRunning(bool running)
@@ -837,10 +935,21 @@ void MainWindow::SetUpdateRunning(bool running)
         return;
     }
     GetFileMentEnable(animationContent->GetStackedWidget()->currentIndex());
-    if (!statusBeforeRun.isNull()) {
+    // Once the connection has ended, the status line tells that, whatever the run's end restores.
+    if (!statusBeforeRun.isNull() && connected)
         ui->statusEdit->setText(statusBeforeRun);
-        statusBeforeRun = QString();
-    }
+    statusBeforeRun = QString();
+}
+
+bool MainWindow::AbandonUpdateConfirmed()
+{
+    const QMessageBox::StandardButton answer = Seams::Question(
+        this, tr("Update running"),
+        tr("An update is running: quit anyway?\n\nThe device is left half-written and must be updated again "
+           "before the bike can be used."),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    // The run may have ended while the question was open: then there is nothing to abandon.
+    return answer == QMessageBox::Yes || !UpdateRunning();
 }
 
 void MainWindow::ChangeHeldDuringUpdate()
@@ -853,17 +962,12 @@ void MainWindow::ChangeHeldDuringUpdate()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (UpdateRunning()) {
-        const QMessageBox::StandardButton answer = Seams::Question(
-            this, tr("Update running"),
-            tr("An update is running: quit anyway?\n\nThe device is left half-written and must be updated again "
-               "before the bike can be used."),
-            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes) {
+        if (!AbandonUpdateConfirmed()) {
             event->ignore();
             return;
         }
         // As Disconnect ends it: the router drops the rest at once, and the port closes.
-        animationContent->GetUpdateWidget()->AbandonRun();
+        EndJobs();
         dongle->DisConnect();
     }
     QMainWindow::closeEvent(event);
@@ -893,6 +997,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (done && !UpdateRunning()) {
         // The dialog opens a second later, once the odometer type and CAN setting have answered.
         if (auto *page = qobject_cast<BaseContentWidgets *>(animationContent->GetStackedWidget()->currentWidget())) {
+            RunningJobs::Instance().Begin(this, HiddenJob, RunningJobs::Kind::Plain, [this] { odoTypeTimer->Stop(); });
             page->SendPaced(QStringLiteral("InitialODOType"), QByteArray(), HiddenReadPauseMs);
             page->SendCommand(QStringLiteral("InitialCANSetting"));
             odoTypeTimer->StartWhenSent(OdoTypeDelayMs);
@@ -904,6 +1009,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::ODOTypeTimeout()
 {
     odoTypeTimer->Stop();
+    RunningJobs::Instance().Done(this, HiddenJob);
     if (!menuShown)
         return;
     secretDialog->exec();

@@ -201,6 +201,19 @@ private:
     // A page change asked for during an update: the status line says why nothing happens.
     void ChangeHeldDuringUpdate();
     bool UpdateRunning() const;
+    // True (and nothing is done) while an update runs: the actions it holds are disabled, and one
+    // triggered anyway must not reset a page, reopen the port or send.
+    bool HeldByRun() const;
+    // Closing or disconnecting during an update asks first; true when the run may be abandoned.
+    bool AbandonUpdateConfirmed();
+    // The connection has ended or is ending: everything queued is dropped and every running job is
+    // ended by its owner (RunningJobs); the lines that name the jobs cut short.
+    QStringList EndJobs();
+    // Tells of the jobs cut short: after lead (an "Error" box about why the connection ended) or,
+    // without one, in a box of their own; nothing when there is nothing to tell.
+    void TellJobsCut(const QString &lead, const QStringList &lines);
+    // The save road is over (saved, failed or cut): its waits stopped, its state back at the start.
+    void EndSave();
 
     RecordDialog *recordDialog = nullptr;
     JsonHandle *jsonHandle = nullptr;
@@ -243,4 +256,6 @@ private:
     bool connected = false;
     // The status line's text from before an update run said it holds page changes.
     QString statusBeforeRun;
+    // "Read all" clicks whose reads have not all gone out yet.
+    int readAllsPending = 0;
 };

@@ -29,10 +29,19 @@ void AnswerWait::StartWhenSent(int ms)
     intervalMs = ms;
     const quint64 queued = round;
     QPointer<AnswerWait> self(this);
-    PacedSender::Instance().Queue(receiver, [self, queued, ms] {
-        if (self && self->active && self->round == queued)
-            self->Start(ms);
-    }, PacedSender::NoGap);
+    PacedSender::Instance().Queue(
+        receiver,
+        [self, queued, ms] {
+            if (self && self->active && self->round == queued)
+                self->Start(ms);
+        },
+        PacedSender::NoGap,
+        // The question behind which it would have started was dropped with it: nothing is on its
+        // way to be answered, so the wait is over, without a time-out to report.
+        [self, queued] {
+            if (self && self->active && self->round == queued)
+                self->Stop();
+        });
 }
 
 void AnswerWait::Stop()

@@ -7,7 +7,9 @@
 //
 // IsActive is true from the start until Stop, or until the running out has been handled: an
 // answer counts while it is true. A restart or Stop voids a running out still kept. The receiver's
-// reset drops the start still queued (PacedSender::Cancel of the receiver). GUI thread only.
+// reset drops the start still queued (PacedSender::Cancel of the receiver), and so does the end of
+// the connection: a wait whose start is dropped is stopped, never left active with no question on
+// its way. GUI thread only.
 
 #include <QObject>
 #include <QPointer>

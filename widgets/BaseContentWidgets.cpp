@@ -50,7 +50,15 @@ void BaseContentWidgets::SendCommandAsNamed(const QString &name, const QByteArra
                 emit PostReConnectWithDongle(n, p, QPrivateSignal());
             else
                 emit PostWriteWithStrOneParam(n, p, QPrivateSignal());
-        });
+        },
+        [this](const QString &n) { CommandWithheld(n); });
+}
+
+void BaseContentWidgets::SendKeepingQuiet(QString name, QByteArray param, int gapMs)
+{
+    const bool wasQuiet = quiet;
+    SendPaced(std::move(name), std::move(param), gapMs);
+    quiet = wasQuiet;
 }
 
 void BaseContentWidgets::QueueReconnect()
@@ -72,8 +80,9 @@ void BaseContentWidgets::CancelPaced() { PacedSender::Instance().Cancel(this); }
 
 void BaseContentWidgets::DropPaced(bool quietUntilAsked)
 {
-    PacedSender::Instance().Cancel(this);
+    // The kept answers first: a Cancel that leaves the sender idle hands on what is kept.
     PacedSender::Instance().DropReplies(this);
+    PacedSender::Instance().Cancel(this);
     quiet = quietUntilAsked;
 }
 
@@ -158,6 +167,8 @@ bool BaseContentWidgets::CheckLineEditsValid(QWidget *container, bool onlyRed)
     }
     return true;
 }
+
+void BaseContentWidgets::CommandWithheld(const QString &) {}
 
 void BaseContentWidgets::GetUpdateDataByteToView(bool) {}
 void BaseContentWidgets::GetDongleFWByte(QByteArray) {}

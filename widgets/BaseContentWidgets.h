@@ -46,6 +46,10 @@ public:
     // The reconnect road without a command: at its turn the protocol object closes and reopens the
     // port (after an update, when the adapter restarts).
     void QueueReconnect();
+    // SendPaced for a page that has just been reset (DropPaced): the command goes out (a job's way
+    // out of a mode, after a reset cut it), and the page still takes no answer of what it asked
+    // before the reset.
+    void SendKeepingQuiet(QString name, QByteArray param = QByteArray(), int gapMs = CommandGapMs);
     // A wait of ms in the paced sender, as after a command.
     void WaitPaced(int ms);
     // Runs act at its turn in the paced sender: after everything queued before it, gaps included.
@@ -78,6 +82,9 @@ public:
     virtual void ReadConfigData();
     virtual bool CheckAllGroups();
     virtual bool CheckLineEditsValid(QWidget *container, bool onlyRed);
+    // A command of this page was dropped at its turn because an update holds the bus: a page whose
+    // chain of questions waits for its answer ends the chain here. Default: nothing waits.
+    virtual void CommandWithheld(const QString &name);
 
 signals:
     void CheckPermissionLevel(QWidget *widget);

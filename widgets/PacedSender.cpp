@@ -30,17 +30,26 @@ PacedSender::PacedSender() : gap(new QTimer(this))
     connect(gap, &QTimer::timeout, this, &PacedSender::GapOver);
 }
 
-void PacedSender::Queue(QObject *owner, std::function<void()> act, int gapMs)
+void PacedSender::Queue(QObject *owner, std::function<void()> act, int gapMs, std::function<void()> dropped)
 {
-    steps.append({owner, std::move(act), gapMs});
+    steps.append({owner, std::move(act), gapMs, std::move(dropped)});
     Run();
+}
+
+void PacedSender::TellDropped(const QList<Step> &dropped)
+{
+    for (const Step &step : dropped)
+        if (step.dropped)
+            Guarded(step.dropped, "dropped step");
 }
 
 void PacedSender::Cancel(const QObject *owner)
 {
+    QList<Step> dropped;
     for (int i = steps.size() - 1; i >= 0; --i)
         if (steps.at(i).owner == owner)
-            steps.removeAt(i);
+            dropped.prepend(steps.takeAt(i));
+    TellDropped(dropped);
     if (!Busy())
         HandOnReplies();
 }
@@ -54,8 +63,10 @@ void PacedSender::DropReplies(const QObject *receiver)
 
 void PacedSender::CancelAll()
 {
+    const QList<Step> dropped = steps;
     steps.clear();
     replies.clear();
+    TellDropped(dropped);
 }
 
 void PacedSender::SetPaused(bool on)
@@ -89,14 +100,20 @@ bool PacedSender::Hold(QObject *receiver, std::function<void()> replay)
     replies.append({receiver, std::move(replay)});
     // Idle, but older replies are kept: a handler is showing a box. Hand this one on behind them
     // from the box's event loop rather than when the box closes.
-    if (!Busy() && !handOnPosted) {
-        handOnPosted = true;
-        QMetaObject::invokeMethod(this, [this] {
-            handOnPosted = false;
-            HandOnReplies();
-        }, Qt::QueuedConnection);
-    }
+    if (!Busy())
+        PostHandOn();
     return true;
+}
+
+void PacedSender::PostHandOn()
+{
+    if (handOnPosted)
+        return;
+    handOnPosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        handOnPosted = false;
+        HandOnReplies();
+    }, Qt::QueuedConnection);
 }
 
 void PacedSender::Guarded(const std::function<void()> &fn, const char *what)
@@ -177,6 +194,10 @@ void PacedSender::HandOnReplies()
         const Reply reply = replies.takeFirst();
         if (!reply.receiver)
             continue;
+        // Should this handler open a box, the replies behind it are handed on from the box's loop,
+        // whether or not a newer one arrives meanwhile. Returning normally, the call finds none.
+        if (!replies.isEmpty())
+            PostHandOn();
         replayTurn = true;
         Guarded(reply.replay, "reply handler");
         replayTurn = false;

@@ -11,14 +11,15 @@
 // while another runs waits behind it: a second "Read all", a group's Write or a direct command
 // during a "Read all" goes out after it, never in between. A page change lets a running sequence
 // finish (its commands were given); a reset of the page or the end of the connection drops what
-// is still to come (Cancel, DropReplies).
+// is still to come (DropReplies first, then Cancel: nothing kept for a reset page is handed on).
 //
 // Replies: while the sender has a step to run or a gap to wait, replies to the pages and the
 // window are kept (Hold) and handed on in arrival order once it is idle, so that a reply is
 // handled only after the sequence that asked for it has gone out, as when the window paused
 // between commands. A handler that queues new steps makes the sender busy again; the replies still
 // kept wait for that too. A handler that opens a box (a nested event loop) stops nobody: the
-// replies that come meanwhile are handed on from inside the box's loop, still in arrival order.
+// replies kept behind it and those that come meanwhile are handed on from inside the box's loop,
+// still in arrival order.
 // The running out of a wait for an answer (AnswerWait) is kept and handed on like a reply, so it
 // never overtakes an answer that came before it.
 //
@@ -45,20 +46,27 @@ public:
 
     // Queues a step of owner: act runs at its turn (skipped once owner is gone), then the sender
     // waits gapMs. An empty act is a wait alone. Queued while the sender is idle, the step runs
-    // before this returns.
-    void Queue(QObject *owner, std::function<void()> act, int gapMs);
+    // before this returns. dropped, when given, runs if the step is dropped before its turn (Cancel,
+    // CancelAll): whoever waits for what the step would have started learns that it never will.
+    void Queue(QObject *owner, std::function<void()> act, int gapMs, std::function<void()> dropped = {});
     // A command of owner, the one way a command leaves: at its turn, unless MayEmit refuses it,
     // plain(name) for a command without a parameter, withParam(name, param) for one with. The two
-    // emit the owner's command signals, which are private to its class.
+    // emit the owner's command signals, which are private to its class. A command refused because
+    // an update holds the bus is dropped, not kept for after the run (the device may be another
+    // one by then): withheld(name), when given, tells the owner, so that a chain of questions that
+    // waits for its answer ends instead.
     template <typename Plain, typename WithParam>
     void QueueCommand(QObject *owner, const QString &name, const QByteArray &param, int gapMs, Plain plain,
-                      WithParam withParam)
+                      WithParam withParam, std::function<void(const QString &)> withheld = {})
     {
         Queue(
             owner,
-            [this, name, param, plain, withParam] {
-                if (!MayEmit(name))
+            [this, name, param, plain, withParam, withheld] {
+                if (!MayEmit(name)) {
+                    if (withheld && running)
+                        withheld(name);
                     return;
+                }
                 if (param.isEmpty())
                     plain(name);
                 else
@@ -106,6 +114,8 @@ private:
     void Run();
     void GapOver();
     void HandOnReplies();
+    // Hands the kept replies on from the event loop that runs next (once, however often asked).
+    void PostHandOn();
     // A handler that throws must not leave the sender stuck: it is reported and passed over.
     static void Guarded(const std::function<void()> &fn, const char *what);
 
@@ -113,7 +123,9 @@ private:
         QPointer<QObject> owner;
         std::function<void()> act;
         int gapMs;
+        std::function<void()> dropped;
     };
+    static void TellDropped(const QList<Step> &dropped);
     struct Reply {
         QPointer<QObject> receiver;
         std::function<void()> replay;

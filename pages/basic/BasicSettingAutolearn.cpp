@@ -9,6 +9,10 @@
 // The second the controller needs around its service mode and between stages is a gap in the
 // paced sender, not a sleep: what follows it is queued behind it, so the window keeps drawing and
 // a page reset drops it. Each wait for an answer starts once its question has gone out.
+//
+// The run is one of the program's running jobs, one that holds the controller in a mode: it does
+// not start beside another such job (an update, the no-load test), the end of the connection ends
+// it without a word to the controller, and a page reset ends it with the exit from test mode.
 #include "BasicSettingWidget.h"
 #include "ui_BasicSettingWidget.h"
 
@@ -17,6 +21,8 @@
 #include "Confirmation.h"
 #include "Globals.h"
 #include "InstallSettings.h"
+#include "RunningJobs.h"
+#include "Seams.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +31,8 @@
 using namespace BasicTables;
 
 namespace {
+const QString AutolearnJob = QStringLiteral("Auto learn");
+
 // Stage codes in the first byte of the "InitialAutolearn" parameter.
 constexpr int FirstStage = 3;
 constexpr int SecondStageForward = 1;
@@ -67,7 +75,24 @@ void BasicSettingWidget::EndProcedure()
         autolearnTimer->Stop();
     if (checkG1Timer)
         checkG1Timer->Stop();
+    RunningJobs::Instance().Done(this, AutolearnJob);
 }
+
+void BasicSettingWidget::CutAutolearn()
+{
+    // The connection has ended: nothing can reach the controller any more, so nothing is sent.
+    const bool running = autolearnActive || (check10FTimer && check10FTimer->IsActive());
+    EndProcedure();
+    if (check10FTimer)
+        check10FTimer->Stop();
+    versionQueryPending = false;
+    serviceModeEntered = false;
+    autolearnStep = AutolearnStepAtStart;
+    if (running)
+        Log(QStringLiteral("Auto learn stopped: the connection ended"));
+}
+
+bool BasicSettingWidget::AutolearnStarting() const { return RunningJobs::Instance().IsRunning(this, AutolearnJob); }
 
 // --- start ---------------------------------------------------------------------------------------
 
@@ -81,6 +106,16 @@ void BasicSettingWidget::StartAutolearn(bool)
     if (!CommandSettings::Confirm(this, {QStringLiteral("InitialAutolearn"), QStringLiteral("InitialEnterTestCode")},
                                   {GuardSetting(Guard::Motor)}))
         return;
+    // The motor turns in test mode: never beside a flash or another job that holds the controller.
+    const QString holder = RunningJobs::Instance().ModeHeldBy(this);
+    if (!holder.isEmpty()) {
+        Seams::Warning(this, QStringLiteral("Error"),
+                       QStringLiteral("The auto learn was not started: \"%1\" is running and holds the device in a mode. "
+                                      "Let it end (or stop it), then press Auto learn again. Nothing was sent.")
+                           .arg(holder));
+        return;
+    }
+    RunningJobs::Instance().Begin(this, AutolearnJob, RunningJobs::Kind::HoldsMode, [this] { CutAutolearn(); });
     ControllerGenerationR = false;
     versionQueryPending = true;
     Send(QStringLiteral("Initial10FByte"));
@@ -118,15 +153,20 @@ void BasicSettingWidget::SafetyDialog()
     // Enter does not start the motor.
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
-    if (Confirmation::Run(box) == box.button(QMessageBox::Apply))
+    const bool apply = Confirmation::Run(box) == box.button(QMessageBox::Apply);
+    // The connection's end or a reset while the box was open ended the start: Apply starts nothing.
+    if (!AutolearnStarting())
+        return;
+    if (apply)
         BeginProcedure();
+    else
+        RunningJobs::Instance().Done(this, AutolearnJob);
 }
 
 void BasicSettingWidget::BeginProcedure()
 {
     autolearnActive = true;
     serviceModeEntered = false;
-    exitOwed = false;
     g1g2Retries = 0;
     ui->autolearn_status_text->clear();
     Log(QStringLiteral("Autolearn start"));
@@ -189,14 +229,9 @@ void BasicSettingWidget::EnterFirstStage(bool serviceMode)
 
 void BasicSettingWidget::DecodeStageResult(const QByteArray &data)
 {
-    if (!autolearnActive) {
-        // A run ended by a reset in service mode: its stage's late result still gets the exit.
-        if (exitOwed) {
-            exitOwed = false;
-            Send(QStringLiteral("InitialExitTestCode"), QByteArray(), StepPauseMs);
-        }
+    // A run that has ended (its exit, where it owed one, went with its end) takes no late result.
+    if (!autolearnActive)
         return;
-    }
     // Only an awaited stage has a result: a repeated or late frame advances nothing.
     if (!autolearnTimer->IsActive())
         return;
@@ -229,11 +264,8 @@ void BasicSettingWidget::DecodeStageResult(const QByteArray &data)
                 EndProcedure();
                 SendMotorParameterRequest(ParameterLs);
             } else {
-                // A reset ended the run while the box was open: nothing more starts.
-                if (exitOwed) {
-                    exitOwed = false;
-                    Send(QStringLiteral("InitialExitTestCode"), QByteArray(), StepPauseMs);
-                }
+                // A reset or the connection's end ended the run while the box was open: nothing more
+                // starts, and the end has sent the exit where one was owed.
                 return;
             }
             break;

@@ -11,6 +11,7 @@
 #include "LineEditLimit.h"
 #include "NumberText.h"
 #include "ReplyRecord.h"
+#include "RunningJobs.h"
 #include "Seams.h"
 
 #include <QButtonGroup>
@@ -131,14 +132,16 @@ void BasicSettingWidget::ResetPage()
     // page. The chain and the procedure start again from the beginning: an answer still on its way
     // moves neither on.
     const bool running = autolearnActive || (check10FTimer && check10FTimer->IsActive());
-    if (autolearnActive)
-        exitOwed = serviceModeEntered;
-    // A run ended in service mode still owes the controller its exit, which the stage's late
-    // result brings: that answer is still taken.
-    DropPaced(!exitOwed);
+    const bool exitOwed = autolearnActive && serviceModeEntered;
+    DropPaced(true);
     EndProcedure();
     if (check10FTimer)
         check10FTimer->Stop();
+    // A run in test mode gets its way out now, paced like any command, while the page stays deaf to
+    // the answers of what it asked before.
+    if (exitOwed)
+        SendKeepingQuiet(QStringLiteral("InitialExitTestCode"), QByteArray(), StepPauseMs);
+    serviceModeEntered = false;
     autolearnStep = AutolearnStepAtStart;
     versionQueryPending = false;
     g1g2Contended = false;
@@ -449,8 +452,26 @@ void BasicSettingWidget::DefaultSettingClicked(bool)
     if (!Confirmed(QStringLiteral("Default setting"),
                    QStringLiteral("Warning! the controller would be reseted if proceeding.")))
         return;
+    // Two commands: cut between them, the controller has opened its root access for nothing.
+    const QString job = QStringLiteral("Default setting");
+    RunningJobs::Instance().Begin(this, job, RunningJobs::Kind::Plain, {});
     Send(commands.at(0), QByteArray(), CommandGapMs);
     Send(commands.at(1));
+    AfterPaced([this, job] { RunningJobs::Instance().Done(this, job); });
+}
+
+void BasicSettingWidget::CommandWithheld(const QString &)
+{
+    // An update holds the bus, so the question went nowhere: a chain waiting for its answer would
+    // wait for ever, and a late answer of the run before would carry it on after the flash.
+    if (autolearnActive) {
+        EndProcedure();
+        Log(QStringLiteral("Auto learn stopped: an update holds the bus"));
+    }
+    if (autolearnStep >= 2 && autolearnStep < 6) {
+        autolearnStep = AutolearnStepAtStart;
+        Log(QStringLiteral("Motor parameter read stopped: an update holds the bus"));
+    }
 }
 
 void BasicSettingWidget::BikeODOWriteClicked(bool)

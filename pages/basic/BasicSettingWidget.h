@@ -40,6 +40,7 @@ public:
     void ReadAllGroups() override;
     bool CheckAllGroups() override;
     bool CheckLineEditsValid(QWidget *container, bool onlyRed) override;
+    void CommandWithheld(const QString &name) override;
 
     // The index of the checked radio of a group, 0 when none is checked.
     static int CheckedIndex(const QButtonGroup *group);
@@ -125,6 +126,11 @@ private:
     void AwaitStageWhenSent();
     bool ThirdStageConfirmed();
     void EndProcedure();
+    // The connection's end cut the auto-learn: its waits and state back at the start, nothing sent.
+    void CutAutolearn();
+    // The auto-learn's job is running: from "Auto learn" until the run ends, or the start is
+    // refused, cancelled or cut.
+    bool AutolearnStarting() const;
     void Log(const QString &line);
     int SecondStageCode() const;
     void DecodeMotorParameter(const QByteArray &data);
@@ -156,7 +162,6 @@ private:
 
     bool autolearnActive = false;
     bool serviceModeEntered = false; // this run sent "InitialEnterTestCode"
-    bool exitOwed = false;           // a reset ended a run in service mode: its late result gets the exit
     bool g1g2Contended = false;      // the update page held the G1G2 answer when it was asked for
     int g1g2Retries = 0;
 };

@@ -10,6 +10,7 @@
 #include "HiddenCommands.h"
 #include "InnerServiceForm.h"
 #include "InstallSettings.h"
+#include "RunningJobs.h"
 #include "Seams.h"
 
 #include <QCheckBox>
@@ -30,6 +31,17 @@ const char *const NoLoadWarning =
 // The IQ value of the no-load test: 100 per ampere of the driving-current preset, 100 without one.
 constexpr int IqPerAmpere = 100;
 } // namespace
+
+const QString InnerServiceNormal::NoLoadJob = QStringLiteral("No load RPM test");
+
+void InnerServiceNormal::NoLoadEnded(bool cut)
+{
+    RunningJobs::Instance().Done(this, NoLoadJob);
+    // Cut by the connection's end: the box shows the test off, as the program now knows nothing of
+    // the motor; the technician is told by the window.
+    if (cut)
+        ui->checkNoload->setChecked(false);
+}
 
 // --- assistance level ---------------------------------------------------------------------------
 
@@ -91,7 +103,18 @@ void InnerServiceNormal::ChangeNoLoadRPMTestClicked(bool check)
         return;
     }
     if (!check) {
+        NoLoadEnded(false);
         SendNoLoadTest(*HiddenCommands::Parameter(HiddenCommands::Write::IqCommand, 0));
+        return;
+    }
+    // The motor turns: never beside a flash or the auto-learn.
+    const QString holder = RunningJobs::Instance().ModeHeldBy(this);
+    if (!holder.isEmpty()) {
+        ui->checkNoload->setChecked(false);
+        Seams::Warning(this, QStringLiteral("Error"),
+                       QStringLiteral("The no load RPM test was not started: \"%1\" is running and holds the device in a "
+                                      "mode. Let it end (or stop it), then switch the test on again. Nothing was sent.")
+                           .arg(holder));
         return;
     }
 
@@ -113,6 +136,7 @@ void InnerServiceNormal::ChangeNoLoadRPMTestClicked(bool check)
     if (ui->check_mosfetT->isChecked() || ui->check_MCUT->isChecked())
         emit PostStartByteUnit(QStringLiteral("InitialRDMCUTemperature") + variant.commandSuffix);
     ui->checkNoload->setChecked(true);
+    RunningJobs::Instance().Begin(this, NoLoadJob, RunningJobs::Kind::HoldsMode, [this] { NoLoadEnded(true); });
     SendNoLoadTest(param);
 }
 

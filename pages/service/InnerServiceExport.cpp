@@ -9,6 +9,7 @@
 #include "HandleExportDialog.h"
 #include "InnerServiceForm.h"
 #include "PacedSender.h"
+#include "RunningJobs.h"
 #include "Seams.h"
 #include "ServiceDecoding.h"
 
@@ -23,6 +24,10 @@ constexpr int SerialTimeoutMs = 2000;
 // The gap after each batch request.
 constexpr int BatchGapMs = 50;
 } // namespace
+
+const QString InnerServiceNormal::ExportJob = QStringLiteral("Event log export");
+
+void InnerServiceNormal::ExportEnded() { RunningJobs::Instance().Done(this, ExportJob); }
 
 // --- battery serial pieces ----------------------------------------------------------------------
 
@@ -71,6 +76,7 @@ void InnerServiceNormal::EventLogBtnClicked(bool)
     // The chain: firmware (only a version ending in "C" keeps a log), serial and date (they name
     // the workbook), the record count, the records.
     faultExportPending = true;
+    RunningJobs::Instance().Begin(this, ExportJob, RunningJobs::Kind::Plain, [this] { EndBatteryReads(false); });
     Send(batteryReads, QStringLiteral("InitialRDBatteryFW"), {}, CommandGapMs);
 }
 
@@ -102,10 +108,12 @@ void InnerServiceNormal::FaultCountReply(const QByteArray &d, bool)
     const FaultLogRetrieval::Step step = faultLog.Start(count);
     switch (step.end) {
     case FaultLogRetrieval::End::BadCount:
+        ExportEnded();
         exportDialog->reject();
         Seams::Warning(this, QStringLiteral("Issue"), QStringLiteral("Invalid fault record count: %1").arg(count));
         return;
     case FaultLogRetrieval::End::NoData:
+        ExportEnded();
         exportDialog->reject();
         Seams::Information(this, QStringLiteral("Issue"), QStringLiteral("No Data"));
         return;
@@ -150,6 +158,7 @@ void InnerServiceNormal::CheckFaultDataTimeout()
     if (step.end == FaultLogRetrieval::End::Ignored)
         return;
     if (step.end == FaultLogRetrieval::End::Timeout) {
+        ExportEnded();
         exportDialog->reject();
         Seams::Warning(this, QStringLiteral("Issue"), QStringLiteral("Timeout!"));
         return;
@@ -160,8 +169,9 @@ void InnerServiceNormal::CheckFaultDataTimeout()
 
 // --- leaving the page ----------------------------------------------------------------------------
 
-void InnerServiceNormal::EndBatteryReads()
+void InnerServiceNormal::EndBatteryReads(bool tell)
 {
+    ExportEnded();
     PacedSender::Instance().Cancel(batteryReads);
     if (bmsSerialTimer)
         bmsSerialTimer->Stop();
@@ -173,6 +183,9 @@ void InnerServiceNormal::EndBatteryReads()
         return;
     faultLog.Cancel();
     exportDialog->reject();
+    // The connection's end is told of by the window, with the other jobs it cut short.
+    if (!tell)
+        return;
     // Told once the host has finished leaving: a box here would run its own event loop in the middle
     // of a page change or a connection state change.
     QTimer::singleShot(0, this, [this] {
@@ -189,7 +202,9 @@ void InnerServiceNormal::ExportFaultLog()
     const QString path = folder + QLatin1Char('/')
                          + FaultWorkbook::FileName(ui->line_batterySN->text(), ui->line_batteryProduction->text());
     WriteDebugLog(1, QStringLiteral("Path: %1").arg(QDir::toNativeSeparators(path)));
-    // Decoded and written on a thread of its own; the dialog shows "Export data!" meanwhile.
+    // Decoded and written on a thread of its own; the dialog shows "Export data!" meanwhile. The
+    // device has given every record: the connection's end no longer concerns the export.
+    ExportEnded();
     const int run = exportRun;
     faultLogWriter->Start(path, faultLog.Records(),
                           [this, run](bool saved, const QString &error) { FaultLogWritten(run, saved, error); });

@@ -263,6 +263,7 @@ void InnerServiceNormal::ShowBatteryFirmware(const QByteArray &d, bool)
         Send(batteryReads, QStringLiteral("InitialRDBatterySerialAndProduct"), {}, CommandGapMs);
     } else {
         faultExportPending = false;
+        ExportEnded();
         Seams::Information(this, QStringLiteral("Issue"), QStringLiteral("Not supported!"));
     }
 }

@@ -45,10 +45,11 @@ public:
     void GetResoveByteFull(QByteArray byte, QByteArray fullbyte) override;
     void SetBatteryGroup(bool dualBms) override;
     void ExportFaultLog() override;
-    // Ends the battery's serial read and a fault-log export under way (which says so), timers and
-    // commands still queued included, so that nothing of them is sent once the host has left or
-    // reset the page. A workbook being written is finished and reported: its records are all in.
-    void EndBatteryReads();
+    // Ends the battery's serial read and a fault-log export under way (which says so, unless tell
+    // is false: the connection's end is told of by the window), timers and commands still queued
+    // included, so that nothing of them is sent once the host has left or reset the page, or the
+    // connection has ended. A workbook being written is finished and reported: its records are all in.
+    void EndBatteryReads(bool tell = true);
 
     // What RPM recording has collected and not yet saved.
     QString RpmRecordText() const { return rpmRecordText; }
@@ -131,6 +132,14 @@ private:
         Handler handler;
     };
     static const QList<ReplyRow> &ReplyRows();
+
+    // The export's name among the program's running jobs, and its end there (the device has no
+    // more part in it).
+    static const QString ExportJob;
+    void ExportEnded();
+    // The no-load test is on: the motor turns until it is switched off.
+    static const QString NoLoadJob;
+    void NoLoadEnded(bool cut);
 
     // Live-value timer rows resolved to this page's widgets.
     struct LiveRow {

@@ -14,6 +14,7 @@
 #include "LastPathFile.h"
 #include "OptionsFile.h"
 #include "ReplyRecord.h"
+#include "RunningJobs.h"
 #include "Seams.h"
 
 #include <QEvent>
@@ -292,7 +293,8 @@ void UpdateWidget::Log(const QString &text) { ui->functionInfoText->append(text)
 
 void UpdateWidget::ResetPage()
 {
-    EndRun();
+    // The note of a half-written device stays: a reset changes nothing on the device.
+    EndRun(false, tr("the page was reset"));
     DropPaced();
     buttonReadPending = false;
     sentImage.clear();
@@ -361,6 +363,16 @@ void UpdateWidget::StartClicked(bool)
 {
     if (RunActive())
         return;
+    // A flash beside a job that holds the device in a mode (the auto-learn's test mode, a turning
+    // motor) would leave the device there: the other job's commands cannot join the run.
+    const QString holder = RunningJobs::Instance().ModeHeldBy(this);
+    if (!holder.isEmpty()) {
+        Seams::Warning(this, tr("Error"),
+                       tr("The update was not started: \"%1\" is running and holds the device in a mode. Let it end "
+                          "(or stop it), then press Start again. Nothing was sent.")
+                           .arg(holder));
+        return;
+    }
     ControllerGenerationR = false;
     TypeFromRadios();
     buttonReadPending = false;
@@ -372,6 +384,8 @@ void UpdateWidget::StartClicked(bool)
     UpdateRunNumber = ++lastRun;
     SetControlsLocked(true);
     step = Step::Probe;
+    runJob = tr("Update of the %1").arg(KindName(runKind));
+    RunningJobs::Instance().Begin(this, runJob, RunningJobs::Kind::HoldsMode, [this] { CutRun(); });
     emit PostRunActive(true);
     // What was handed over before Start goes out first; from the probe on, the bus is the run's
     // until it ends: no other page's command joins the flash.
@@ -384,6 +398,31 @@ void UpdateWidget::AbandonRun()
 {
     if (RunActive())
         EndRun();
+}
+
+void UpdateWidget::CutRun()
+{
+    if (!RunActive())
+        return;
+    // Told once, by the window, with the other jobs the connection's end cut short; the page keeps
+    // what it means for the device.
+    Log(tr("The update stopped: the connection to the adapter ended."));
+    EndRun(false, tr("the connection to the adapter ended"));
+}
+
+QString UpdateWidget::KindName(int kind) const
+{
+    const auto *radio = findChild<QRadioButton *>(QLatin1String(UpdateTables::Kind(kind).radio));
+    return radio ? radio->text() : QString::number(kind);
+}
+
+void UpdateWidget::ShowHalfWritten()
+{
+    QStringList lines;
+    for (auto it = halfWritten.cbegin(); it != halfWritten.cend(); ++it)
+        lines << it.value();
+    ui->halfWrittenLabel->setText(lines.join(QLatin1Char('\n')));
+    ui->halfWrittenLabel->setVisible(!lines.isEmpty());
 }
 
 void UpdateWidget::Check10FTimeout()
@@ -697,7 +736,7 @@ void UpdateWidget::HandleTransferAnswer(UpdateTables::TransferAnswer answer, con
         if (step != Step::Transfer)
             return;
         const bool passed = ByteArrayToHexString(data, false) == QLatin1String("0000000000000000");
-        EndRun();
+        EndRun(passed, tr("the device reported the update as failed"));
         if (passed) {
             Log(QStringLiteral("====Success===="));
             ui->progressBar->setValue(ui->progressBar->maximum());
@@ -733,7 +772,7 @@ void UpdateWidget::GetUpdateDataByteToView(bool isFinish)
         WaitPaced(runTimes.ispFinishPause);
         AfterPaced([this] {
             Log(QStringLiteral("====Finish===="));
-            EndRun();
+            EndRun(true);
         });
         return;
     }
@@ -766,10 +805,8 @@ void UpdateWidget::GetTransferFailed(QString reason)
 
 void UpdateWidget::GetConnectionLost()
 {
-    if (!RunActive())
-        return;
-    FailRun(tr("Error"), QStringLiteral("%1: %2").arg(errorText, tr("the connection to the adapter ended during the update; "
-                                                                   "the update is stopped.")));
+    // The window ends every job when the connection ends; this catches a run it has not reached.
+    CutRun();
 }
 
 void UpdateWidget::GetVelkUpdateToView(QString statu, QByteArray data)
@@ -795,7 +832,7 @@ void UpdateWidget::GetVelkUpdateToView(QString statu, QByteArray data)
     if (statu == QLatin1String("EXIT")) {
         bar->setValue(bar->maximum());
         Log(statu);
-        EndRun();
+        EndRun(true);
         return;
     }
     Log(statu);
@@ -856,14 +893,29 @@ void UpdateWidget::UpdateTimeOut()
         FailRun(tr("Error"), errorText);
 }
 
-void UpdateWidget::EndRun()
+void UpdateWidget::EndRun(bool succeeded, const QString &why)
 {
     errorTimer->Stop();
     g1g2Timer->Stop();
     if (probeTimer)
         probeTimer->Stop();
     const bool wasActive = RunActive();
+    // From the erase on, the device's old firmware is gone: a run that ends before its success
+    // leaves it half-written, and the page says so until that device is updated successfully.
+    if (wasActive && succeeded) {
+        halfWritten.remove(runKind);
+        ShowHalfWritten();
+    } else if (wasActive && RouterHoldsRun()) {
+        QString reason = why.isEmpty() ? tr("stopped") : why;
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        halfWritten.insert(runKind, tr("%1: the update stopped before its end (%2). The device is left half-written "
+                                       "and must be updated again before the bike is used.")
+                                        .arg(KindName(runKind), reason));
+        ShowHalfWritten();
+    }
     step = Step::Idle;
+    RunningJobs::Instance().Done(this, runJob);
     UpdatePageReplyPending = false;
     SetControlsLocked(false);
     // A step still waiting its turn (the rest of a wake-up, the finish) belongs to the run.
@@ -880,6 +932,8 @@ void UpdateWidget::EndRun()
 void UpdateWidget::FailRun(const QString &title, const QString &text)
 {
     // The run is over before the box shows: what arrives while it is open belongs to no step.
-    EndRun();
+    EndRun(false, text);
     Seams::Warning(this, title, text);
 }
+
+QString UpdateWidget::HalfWrittenText() const { return ui->halfWrittenLabel->text(); }

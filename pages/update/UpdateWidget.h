@@ -21,6 +21,7 @@
 #include "UpdateTables.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -65,6 +66,11 @@ public:
     bool RunActive() const { return step != Step::Idle; }
     // Ends a run under way without a word (the window is closing): the router drops the rest of it.
     void AbandonRun();
+    // The connection ended under the run: it ends without a box (the window names it with the other
+    // jobs cut short), and a device written to is noted as half-written.
+    void CutRun();
+    // The line that says which devices a run left half-written; empty when none.
+    QString HalfWrittenText() const;
     // How long the steps wait (tests shorten them).
     void SetRunTimes(const UpdateTables::RunTimes &times) { runTimes = times; }
 
@@ -146,8 +152,13 @@ private:
     QString FileExtension() const;
     // (Re)starts errorTimer as the watch of the step with its message.
     void Watch(int ms);
-    // Ends the run: timers stopped, the pending G1G2 flag cleared, the controls free again.
-    void EndRun();
+    // Ends the run: timers stopped, the pending G1G2 flag cleared, the controls free again. A run
+    // that ends without success once the router holds its image (the erase and after) notes its
+    // device as half-written, with why; a successful one clears its device's note.
+    void EndRun(bool succeeded = false, const QString &why = QString());
+    // The radio's text of a kind ("Motor controller", "BMS", ...).
+    QString KindName(int kind) const;
+    void ShowHalfWritten();
     // Ends the run with a warning box.
     void FailRun(const QString &title, const QString &text);
 
@@ -163,6 +174,10 @@ private:
     UpdateTables::RunTimes runTimes;
     Step step = Step::Idle;
     int runKind = 0;
+    // The run's name among the program's running jobs.
+    QString runJob;
+    // The devices a run left half-written, by kind: kept until that kind is updated successfully.
+    QMap<int, QString> halfWritten;
     // The version answer that "Read firmware version" asked for; shown when it comes.
     bool buttonReadPending = false;
     UpdateTables::VersionSource buttonRead = UpdateTables::VersionSource::Controller;

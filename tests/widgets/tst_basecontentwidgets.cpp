@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "InstallationFile.h"
 #include "LineEditLimit.h"
+#include "PacedSender.h"
 #include "Seams.h"
 #include "TempWorkDir.h"
 
@@ -24,8 +25,16 @@ public:
     void SetDongle(BaseDongle *d) override { dongle = d; }
     void EnterPage() override {}
     void LeavePage() override {}
+    QStringList handled;
+    QStringList withheld;
+    void CommandWithheld(const QString &name) override { withheld << name; }
 public slots:
-    void GetResoveByte(QByteArray) override {}
+    void GetResoveByte(QByteArray byte) override
+    {
+        if (HoldReply([this, byte] { GetResoveByte(byte); }))
+            return;
+        handled << QString::fromLatin1(byte);
+    }
 };
 
 const QString Red = QStringLiteral("background-color: rgb(255, 0, 0)");
@@ -229,6 +238,43 @@ private slots:
         ro->setReadOnly(true);
         QVERIFY(page.CheckLineEditsValid(&container, false));
         QVERIFY(page.CheckLineEditsValid(nullptr, false));
+    }
+
+    // A reset while the connection is being set up (the sender paused, the page's own steps all that
+    // keeps it busy) drops the answers kept for the page unhandled: none is handed on as its steps go.
+    void resetWhilePausedDropsKeptAnswers()
+    {
+        Seams::ResetAll();
+        TestPage page;
+        PacedSender::Instance().SetPaused(true);
+        page.SendPaced("InitialRDAssistSetting");
+        page.GetResoveByte("early answer");
+        QVERIFY(page.handled.isEmpty());
+        page.DropPaced();
+        PacedSender::Instance().SetPaused(false);
+        QVERIFY(QTest::qWaitFor([] { return !PacedSender::Instance().Busy(); }, 5000));
+        QTest::qWait(20);
+        QCOMPARE(page.handled, QStringList());
+        // Asked again, the page takes its answers.
+        page.SendCommand("InitialRDAssistSetting");
+        page.GetResoveByte("answer");
+        QTRY_COMPARE(page.handled, QStringList{"answer"});
+    }
+
+    // While an update holds the bus, a page's command is dropped at its turn and the page is told,
+    // so that a chain of questions does not wait for an answer that cannot come.
+    void withheldCommandIsTold()
+    {
+        TestPage page;
+        QObject run;
+        QSignalSpy str(&page, &BaseContentWidgets::PostWriteWithStr);
+        PacedSender::Instance().ReserveBus(&run);
+        page.SendCommand("InitialRDAssistSetting");
+        PacedSender::Instance().ReleaseBus(&run);
+        page.SendCommand("InitialRDTorqueSetting");
+        QCOMPARE(page.withheld, QStringList{"InitialRDAssistSetting"});
+        QCOMPARE(str.count(), 1);
+        QCOMPARE(str.at(0).at(0).toString(), QString("InitialRDTorqueSetting"));
     }
 
     void pagePointerMetatype()

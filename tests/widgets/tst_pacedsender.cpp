@@ -230,6 +230,29 @@ private slots:
         QCOMPARE(order, (QStringList{"A", "B (box open)", "C (box open)", "A closed"}));
     }
 
+    // Three answers kept behind a sequence: the first one's handler opens a box, and the other two
+    // are handled while it is open, though no newer answer comes to wake the sender.
+    void keptAnswersPassAnOpenBox()
+    {
+        Page a, b, c;
+        QStringList order;
+        bool boxOpen = false;
+        a.also = [&](const QString &) {
+            boxOpen = true;
+            RunBox([&] { return !c.handled.isEmpty(); });
+            boxOpen = false;
+            order << QStringLiteral("box closed");
+        };
+        b.also = c.also = [&](const QString &text) { order << text + (boxOpen ? " (box open)" : ""); };
+        paced().Queue(&a, {}, 20);
+        a.Reply(QStringLiteral("A"));
+        b.Reply(QStringLiteral("B"));
+        c.Reply(QStringLiteral("C"));
+        QVERIFY(idle());
+        QTRY_VERIFY(order.contains("box closed"));
+        QCOMPARE(order, (QStringList{"B (box open)", "C (box open)", "box closed"}));
+    }
+
     // A handler that cancels or queues steps (which looks for replies to hand on) finishes before
     // the next reply is handled: replies are handled one after the other, never one inside another.
     void handlersNeverNest()
@@ -342,6 +365,37 @@ private slots:
         QTRY_VERIFY(!wait.IsActive());
         QCOMPARE(r.ran, (QStringList{"sequence", "question"}));
         QVERIFY2(ranOutAt - r.atUsec.at(1) >= 50000, qPrintable(QString::number(ranOutAt - r.atUsec.at(1))));
+    }
+
+    // A wait whose start is dropped with the question it waited behind (a reset, the end of the
+    // connection) is over: never active with no question on its way, and it never runs out.
+    void droppedStartEndsTheWait_data()
+    {
+        QTest::addColumn<bool>("connectionEnded");
+        QTest::newRow("the owner's reset") << false;
+        QTest::newRow("the connection's end") << true;
+    }
+    void droppedStartEndsTheWait()
+    {
+        QFETCH(bool, connectionEnded);
+        Page page;
+        bool ranOut = false;
+        AnswerWait wait(&page, [&] { ranOut = true; });
+        paced().Queue(&page, {}, 30);
+        paced().Queue(&page, [] {}, PacedSender::NoGap);   // the question
+        wait.StartWhenSent(10);
+        QVERIFY(wait.IsActive());
+        if (connectionEnded)
+            paced().CancelAll();
+        else
+            paced().Cancel(&page);
+        QVERIFY(!wait.IsActive());
+        QVERIFY(idle());
+        QTest::qWait(40);
+        QVERIFY(!ranOut);
+        // Started again, it runs out as ever.
+        wait.StartWhenSent(10);
+        QTRY_VERIFY(ranOut);
     }
 
     // The running out is kept behind the answers that came before it: an answer that came in time

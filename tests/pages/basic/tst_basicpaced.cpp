@@ -419,19 +419,20 @@ private slots:
         QTest::addColumn<bool>("answers");
         QTest::addColumn<QString>("resetWhen"); // "sent N": N commands handed out; "sent Name": the last one
                                                // handed out; "log Text": the log shows the text
-        QTest::newRow("Read all going out") << "read all" << 0 << true << "sent 8";
+        QTest::addColumn<bool>("wayOut");       // the reset ends a run in test mode: its exit goes out
+        QTest::newRow("Read all going out") << "read all" << 0 << true << "sent 8" << false;
         QTest::newRow("chain: the second before the hall table")
-            << "A2 read" << 0 << true << "sent InitialExitTestCode";
+            << "A2 read" << 0 << true << "sent InitialExitTestCode" << false;
         QTest::newRow("auto-learn: the second in service mode")
-            << "auto-learn" << 0 << true << "sent InitialEnterTestCode";
+            << "auto-learn" << 0 << true << "sent InitialEnterTestCode" << true;
         QTest::newRow("auto-learn: the second before stage 2")
-            << "auto-learn" << 0 << true << "log Start Second Autolearn";
+            << "auto-learn" << 0 << true << "log Start Second Autolearn" << true;
         QTest::newRow("auto-learn: the second before stage 3")
-            << "auto-learn" << 0 << true << "log Start Third Autolearn";
+            << "auto-learn" << 0 << true << "log Start Third Autolearn" << true;
         QTest::newRow("auto-learn: the second before the hall table, stage 2 failed")
-            << "auto-learn" << 1 << true << "log Hall: ";
+            << "auto-learn" << 1 << true << "log Hall: " << false;
         QTest::newRow("auto-learn: the second before the hall table, stage 1 timed out")
-            << "auto-learn" << 3 << false << "timeout";
+            << "auto-learn" << 3 << false << "timeout" << false;
     }
     void resetDropsTheRest()
     {
@@ -439,6 +440,7 @@ private slots:
         QFETCH(int, wrongStage);
         QFETCH(bool, answers);
         QFETCH(QString, resetWhen);
+        QFETCH(bool, wayOut);
         SimRig rig(sim::Generation::New, Gaps::Real);
         sim::Scenario scenario = rig.f.sim().CurrentScenario();
         for (sim::AutolearnStage &stage : scenario.autolearn)
@@ -486,14 +488,17 @@ private slots:
         rig.page.ResetPage();
         QCOMPARE(basictest::RunningTimers(rig.page), QList<int>());
 
-        // The gap that was running ends as it would; then a marker read goes out, the last frame.
+        // The gap that was running ends as it would (and a run in test mode gets its exit, once);
+        // then a marker read goes out, the last frame.
         QVERIFY(QTest::qWaitFor(Idle, WaitMs));
         rig.page.AutolearnReadClicked(false);
-        QCOMPARE(rig.sent, before + QStringList{"InitialHallTable"});
+        const QStringList after = before + (wayOut ? QStringList{"InitialExitTestCode"} : QStringList())
+                                  + QStringList{"InitialHallTable"};
+        QCOMPARE(rig.sent, after);
         QTRY_COMPARE_WITH_TIMEOUT(BusIds(rig), IdsOf(rig.sent), WaitMs);
-        // The marker's own gap passes; nothing is left to go out.
+        // The marker's own gap passes; nothing is left to go out, whatever the stage still answers.
         QVERIFY(QTest::qWaitFor(Idle, WaitMs));
-        QCOMPARE(rig.sent, before + QStringList{"InitialHallTable"});
+        QCOMPARE(rig.sent, after);
         QVERIFY(!rig.page.IsAutolearnActive());
     }
 };

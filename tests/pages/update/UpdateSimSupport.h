@@ -57,11 +57,11 @@ class Bench : public testsupport::ProgramBench
 public:
     UpdateWidget *page = nullptr;
 
-    // The program at user level 1 (update and service pages) on the demo bike, with the options
-    // file's flags.
-    bool Build(sim::Generation generation, const QList<int> &flags = {})
+    // The program at a user level (1: update and service pages; 0: all five) on the demo bike, with
+    // the options file's flags.
+    bool Build(sim::Generation generation, const QList<int> &flags = {}, int level = 1)
     {
-        if (!ProgramBench::Build(generation, QSize(1600, 1000), flags, 1))
+        if (!ProgramBench::Build(generation, QSize(1600, 1000), flags, level))
             return false;
         page = w->findChild<UpdateWidget *>();
         return page != nullptr;

@@ -14,7 +14,10 @@
 #include "ServiceWidget.h"
 #include "UpdateSimSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -175,26 +178,35 @@ private slots:
         QVERIFY(b.Get("StartUpdateBtn")->isEnabled());
     }
 
-    // A run ended in the middle of its transfer sends nothing more, whatever the target answers.
+    // A run ended in the middle of its transfer sends nothing more, whatever the target answers, and
+    // the page says the device is left half-written, also once a new connection is up. The end of
+    // the connection (Disconnect, after its question, or the adapter unplugged) is told once, by the
+    // window, naming the update; nothing blames the device.
     void endInTheMiddle_data()
     {
         QTest::addColumn<int>("generation");
         QTest::addColumn<End>("end");
-        QTest::addColumn<QString>("message");   // what the page says; empty: nothing
-        const QString lost = QStringLiteral(": the connection to the adapter ended during the update");
+        QTest::addColumn<QStringList>("boxes");   // what each box shown starts with, in order
+        QTest::addColumn<QString>("why");         // why the run stopped, in the page's half-written line
+        const QString cut = QStringLiteral("Update of the Other stopped: the connection ended.");
         for (const Generation g : {Generation::New, Generation::Old}) {
             const char *const adapter = g == Generation::New ? "new" : "old";
-            QTest::addRow("%s: the target stalls", adapter) << int(g) << End::Stall << ": The target did not answer frame 40";
-            QTest::addRow("%s: the adapter is unplugged", adapter) << int(g) << End::Unplug << lost;
-            QTest::addRow("%s: the page is reset", adapter) << int(g) << End::Reset << QString();
-            QTest::addRow("%s: Disconnect", adapter) << int(g) << End::Disconnect << lost;
+            const QString stalled = QStringLiteral("Other Update error: The target did not answer frame 40");
+            QTest::addRow("%s: the target stalls", adapter) << int(g) << End::Stall << QStringList{stalled} << stalled;
+            QTest::addRow("%s: the adapter is unplugged", adapter)
+                << int(g) << End::Unplug << QStringList{"The adapter on port"} << "the connection to the adapter ended";
+            QTest::addRow("%s: the page is reset", adapter) << int(g) << End::Reset << QStringList() << "the page was reset";
+            QTest::addRow("%s: Disconnect", adapter)
+                << int(g) << End::Disconnect << QStringList{"An update is running: quit anyway?", cut}
+                << "the connection to the adapter ended";
         }
     }
     void endInTheMiddle()
     {
         QFETCH(int, generation);
         QFETCH(End, end);
-        QFETCH(QString, message);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, why);
         // The other node answers as CAN frames on both adapters, so that the test can ask for more.
         const Kind k = other(Generation(generation), 256 * 1024);
         Bench b;
@@ -222,20 +234,32 @@ private slots:
             b.page->ResetPage();
             break;
         case End::Disconnect:
+            b.boxes.Answer(QMessageBox::Yes);
             b.Action("actionDisconnect")->trigger();
             break;
         }
         QVERIFY(b.WaitEnd());
-        if (message.isEmpty()) {
-            QVERIFY(b.boxes.boxes.isEmpty());
-        } else {
-            QCOMPARE(b.boxes.boxes.size(), 1);
-            QVERIFY2(b.boxes.boxes.at(0).text.startsWith(k.errorText + message), qPrintable(b.boxes.boxes.at(0).text));
-        }
+        if (end == End::Unplug)
+            QTRY_VERIFY_WITH_TIMEOUT(!b.boxes.boxes.isEmpty(), 8000);
+        QCOMPARE(b.boxes.boxes.size(), boxes.size());
+        for (int i = 0; i < boxes.size(); ++i)
+            QVERIFY2(b.boxes.boxes.at(i).text.startsWith(boxes.at(i)), qPrintable(b.boxes.boxes.at(i).text));
+        if (end == End::Unplug)
+            QVERIFY2(b.boxes.boxes.at(0).text.endsWith("\n\nUpdate of the Other stopped: the connection ended."),
+                     qPrintable(b.boxes.boxes.at(0).text));
+        const auto halfWritten = [&] {
+            const QString text = b.page->HalfWrittenText();
+            return text.startsWith("Other: the update stopped before its end (" + why)
+                   && text.endsWith("). The device is left half-written and must be updated again before the bike is used.");
+        };
+        QVERIFY2(halfWritten(), qPrintable(b.page->HalfWrittenText()));
         if (end == End::Unplug)
             QVERIFY(b.f->sim().Replug());
         if (end == End::Unplug || end == End::Disconnect)
             Reconnect(b);
+        // The new connection reset the page; the device is still half-written.
+        QVERIFY(halfWritten());
+        QVERIFY(b.Get("halfWrittenLabel")->isVisible());
         QVERIFY(b.Settle());
         const int frames = DataFrames(b, k);
         QVERIFY(frames < 256 * 1024 / (k.generation == Generation::New ? 8 : 16));
@@ -245,7 +269,7 @@ private slots:
         QVERIFY(b.Settle());
         QCOMPARE(DataFrames(b, k), frames);
         QCOMPARE(target->Finishes(), 0);
-        QVERIFY(b.boxes.boxes.size() <= 1);
+        QCOMPARE(b.boxes.boxes.size(), boxes.size());
     }
 
     // Closing the window in the middle of a transfer asks first, naming what is at stake. Cancel
@@ -299,6 +323,152 @@ private slots:
         AskForMore(b, k);
         QVERIFY(!QTest::qWaitFor([&] { return DataFrames(b, k) > frames || written() > frames; }, 2000));
         QCOMPARE(target->Finishes(), 0);
+    }
+
+    // Disconnect in the middle of a transfer asks as closing the window does. Cancel keeps the run,
+    // which goes on to its success; Yes ends it with the click: the target, asking on, gets nothing
+    // more, the page keeps the half-written line, and the status line says there is no connection,
+    // even when a page change held during the run had put its word there.
+    void disconnectDuringRun_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("yes") << true;
+    }
+    void disconnectDuringRun()
+    {
+        QFETCH(bool, yes);
+        const Kind k = other(Generation::New, yes ? 256 * 1024 : 16 * 1024);
+        Bench b;
+        auto target = Prepare(b, k);
+        QVERIFY(target);
+        target->SetExpectedImage(k.image);
+        testsupport::PortWrites writes(k.generation);
+        const auto written = [&] {
+            int n = 0;
+            for (const testsupport::SimFixture::TimedFrame &t : writes.BusCommands())
+                n += k.isData(t.frame) ? 1 : 0;
+            return n;
+        };
+        const QString statusBefore = b.StatusText();
+        b.Start();
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
+        b.ShowPage<ServiceWidget>();
+        QCOMPARE(b.StatusText(), QString("An update is running: the other pages open once it has ended."));
+        b.boxes.Answer(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+        b.Action("actionDisconnect")->trigger();
+        QCOMPARE(b.boxes.Titles().value(0), QString("Update running"));
+        QVERIFY2(b.boxes.boxes.at(0).text.startsWith("An update is running: quit anyway?")
+                     && b.boxes.boxes.at(0).text.contains("half-written"),
+                 qPrintable(b.boxes.boxes.at(0).text));
+        if (!yes) {
+            QVERIFY(b.Connected());
+            QVERIFY(b.WaitEnd());
+            QCOMPARE(b.boxes.Texts().mid(1), QStringList{updatesim::SuccessBox});
+            QVERIFY(target->Passed());
+            QCOMPARE(b.StatusText(), statusBefore);
+            QCOMPARE(b.page->HalfWrittenText(), QString());
+            return;
+        }
+        QVERIFY(!b.page->RunActive());
+        QTRY_VERIFY_WITH_TIMEOUT(b.Disconnected(), 8000);
+        QCOMPARE(b.StatusText(), QString("Not connect"));
+        // Everything written before the click reaches the target; then nothing more comes.
+        const int frames = written();
+        QTRY_COMPARE_WITH_TIMEOUT(DataFrames(b, k), frames, 15000);
+        AskForMore(b, k);
+        AskForMore(b, k);
+        QVERIFY(!QTest::qWaitFor([&] { return DataFrames(b, k) > frames || written() > frames; }, 2000));
+        QCOMPARE(target->Finishes(), 0);
+        QCOMPARE(b.boxes.Texts().mid(1), QStringList{"Update of the Other stopped: the connection ended."});
+        QVERIFY(b.page->HalfWrittenText().startsWith("Other: the update stopped before its end"));
+        QCOMPARE(b.StatusText(), QString("Not connect"));
+    }
+
+    // The actions a run holds: disabled while it runs, back as they were after it, and triggered
+    // anyway (a shortcut, a script) they do nothing: no box, no dialog, no page reset, and the
+    // bike gets the run's frames alone.
+    void actionsHeldDuringRun()
+    {
+        struct Held {
+            const char *action;
+            const char *menu;   // the menu that holds it; empty: the toolbar
+        };
+        const Held held[] = {
+            {"actioneraser", ""}, {"actionSetting", ""}, {"actionJumpProtocal", ""}, {"actionJumpProtocalKVO", ""},
+            {"actionJunpVelk", ""}, {"actionLoad_from_file", "menuFile"}, {"actionSave_to_file", "menuFile"},
+            {"actionRead_all", "menuFile"}, {"actionWrite_all", "menuFile"}, {"actionCLear_trip", "menuFile"},
+            {"actionRead_config_data", "menuFile"}, {"actionHead_Light_On", "menuCommand"},
+            {"action_DL_Left_signal", "menuCommand"}, {"actionHorn_On", "menuCommand"},
+            {"actionWake_up", "menuCommand"}, {"actionShut_down", "menuCommand"}, {"actionUnlock", "menuCommand"},
+            {"actionLock", "menuCommand"}, {"actionShip_mode", "menuCommand"}, {"actionValues", "menuRecord"},
+            {"actionClear", "menuRecord"},
+        };
+        const Kind k = other(Generation::New, 32 * 1024);
+        Bench b;
+        // At level 0 the File menu's device actions are offered; the options show the jump actions.
+        QVERIFY(b.Build(k.generation, {OptionsFile::IspPask, OptionsFile::JumpKvo}, 0) && b.Connect());
+        QVERIFY(b.ShowPage<UpdateWidget>());
+        b.Choose(k.radio);
+        auto target = std::make_shared<sim::RawTarget>(k.generation, UpdateTargetKind.load(), 10);
+        target->SetExpectedImage(k.image);
+        b.f->sim().AddTransferTarget(target);
+        QVERIFY(b.Load(k.file, k.image));
+        QVERIFY(b.SettleAll());
+        const auto offered = [&](const Held &h) {
+            QAction *action = b.Action(h.action);
+            auto *menu = *h.menu ? b.w->findChild<QMenu *>(QLatin1String(h.menu)) : nullptr;
+            return action->isEnabled() && (!menu || menu->isEnabled());
+        };
+        QMap<QString, bool> before;
+        for (const Held &h : held) {
+            QVERIFY2(b.Action(h.action), h.action);
+            before[h.action] = offered(h);
+        }
+        testsupport::FileDialogScript dialogs;
+        b.Start();
+        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
+        const int triggered = b.f->BusCommands().size();
+        // A modal dialog that opened all the same is closed, so that the fault shows as a failure.
+        QTimer closer;
+        QStringList dialogsShown;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                dialogsShown << modal->objectName();
+                modal->close();
+            }
+        });
+        closer.start(200);
+        // Read at the run's end itself: after a successful update the adapter restarts, and the
+        // connection ends a second later.
+        QMap<QString, bool> afterRun;
+        connect(b.page, &UpdateWidget::PostRunActive, &closer, [&](bool active) {
+            if (!active)
+                for (const Held &h : held)
+                    afterRun[h.action] = offered(h);
+        });
+        for (const Held &h : held) {
+            QVERIFY2(!offered(h), h.action);
+            b.Action(h.action)->trigger();
+            QVERIFY2(b.page->RunActive(), h.action);
+        }
+        QVERIFY(b.WaitEnd());
+        QVERIFY(target->Passed());
+        for (const Held &h : held)
+            QVERIFY2(afterRun.value(h.action) == before.value(h.action), h.action);
+        QTRY_VERIFY_WITH_TIMEOUT(b.Disconnected(), 15000);
+        QCOMPARE(b.boxes.Texts(), QStringList{updatesim::SuccessBox});
+        QVERIFY(dialogs.requests.isEmpty());
+        QCOMPARE(dialogsShown, QStringList());
+        // From the first trigger on, the bike got the run's frames and, last, its finish: nothing of
+        // the actions, during the run or after it.
+        const QList<sim::WireFrame> during = b.f->BusCommands().mid(triggered);
+        QStringList others;
+        for (int i = 0; i < during.size() - 1; ++i)
+            if (!k.isData(during.at(i)))
+                others << QString::number(during.at(i).id, 16);
+        QVERIFY2(others.isEmpty(), qPrintable(others.join(' ')));
+        QCOMPARE(target->Finishes(), 1);
     }
 
     // A page change asked for during a run waits for its end, with a word in the status line:

@@ -281,8 +281,12 @@ private slots:
         b.Start();
         QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
         b.f->sim().Unplug();
-        // The page hears of the lost port at once, not from a watch.
-        ReportedError(b, "Battery Update error: the connection to the adapter ended during the update");
+        // The run ends with the lost port, not from a watch; the window's box names it with the port.
+        QVERIFY(b.WaitEnd());
+        QTRY_VERIFY_WITH_TIMEOUT(!b.boxes.boxes.isEmpty(), 8000);
+        QVERIFY2(b.boxes.boxes.at(0).text.endsWith("Update of the BMS stopped: the connection ended."),
+                 qPrintable(b.boxes.boxes.at(0).text));
+        ReportedError(b, "The adapter on port");
         QVERIFY(b.f->sim().Replug());
         Reconnect(b);
         QVERIFY(b.Get("StartUpdateBtn")->isEnabled());

@@ -659,23 +659,27 @@ private slots:
     }
 
     // Whatever ends a run ends it for the router too: the run's number goes, and the router is told
-    // to drop what it holds, once per end.
+    // to drop what it holds, once per end. Every end but the success, once the erase has gone out,
+    // leaves the page saying the device is half-written. The connection's end is told of by the
+    // window with the other jobs it cut, not by a box of the page.
     void everyEndReachesTheRouter_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("box");   // empty: none
-        QTest::newRow("the erase watch") << "watch" << "Other Update error";
-        QTest::newRow("the erase's error status") << "erase-error" << "Eraser Error";
-        QTest::newRow("the device's verdict") << "finish" << successBox;
-        QTest::newRow("the router's failure") << "failed" << "Other Update error: The target did not answer frame 1 of 13 in time.";
-        QTest::newRow("the connection ended") << "lost"
-                                              << "Other Update error: the connection to the adapter ended during the update; the update is stopped.";
-        QTest::newRow("the page reset") << "reset" << "";
+        QTest::addColumn<QString>("halfWritten");   // why, in the page's half-written line; empty: no line
+        QTest::newRow("the erase watch") << "watch" << "Other Update error" << "(Other Update error)";
+        QTest::newRow("the erase's error status") << "erase-error" << "Eraser Error" << "(Eraser Error)";
+        QTest::newRow("the device's verdict") << "finish" << successBox << "";
+        QTest::newRow("the router's failure") << "failed" << "Other Update error: The target did not answer frame 1 of 13 in time."
+                                              << "(Other Update error: The target did not answer frame 1 of 13 in time)";
+        QTest::newRow("the connection ended") << "lost" << "" << "(the connection to the adapter ended)";
+        QTest::newRow("the page reset") << "reset" << "" << "(the page was reset)";
     }
     void everyEndReachesTheRouter()
     {
         QFETCH(QString, how);
         QFETCH(QString, box);
+        QFETCH(QString, halfWritten);
         Page p;
         p.choose("OtherRadio");
         p.load("o.bin", image(100));
@@ -703,6 +707,12 @@ private slots:
         QCOMPARE(UpdateRunNumber.load(), 0u);
         QCOMPARE(p.transferEnds, 1);
         QCOMPARE(p.boxes.Texts(), box.isEmpty() ? QStringList() : QStringList{box});
+        if (halfWritten.isEmpty())
+            QCOMPARE(p.w.HalfWrittenText(), QString());
+        else
+            QCOMPARE(p.w.HalfWrittenText(),
+                     "Other: the update stopped before its end " + halfWritten
+                         + ". The device is left half-written and must be updated again before the bike is used.");
         // What the router or the port report afterwards belongs to no run.
         p.w.GetTransferFailed(QStringLiteral("late"));
         p.w.GetConnectionLost();
