@@ -5,6 +5,9 @@
 //   update_screenshot <out-prefix>          writes <out-prefix>-during.png and <out-prefix>-after.png
 //   update_screenshot <out-prefix> stall    the controller stops answering halfway: the page after
 //                                           the router's report, and the warning box it showed
+//   update_screenshot <out-prefix> disconnect  Disconnect halfway, answered Yes: the question, the
+//                                           box about the jobs cut short, and the page after a new
+//                                           Connect with its half-written note
 //
 // Run it under Xvfb: xvfb-run -a -s "-screen 0 1600x1000x24" build/tests/pages/update/update_screenshot /tmp/update
 
@@ -25,6 +28,7 @@ int main(int argc, char **argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     const bool stall = argc > 2 && QByteArray(argv[2]) == "stall";
+    const bool disconnect = argc > 2 && QByteArray(argv[2]) == "disconnect";
     updatesim::Bench b;
     if (!b.Build(sim::Generation::New) || !b.Connect()) {
         qWarning("no connection to the simulator");
@@ -52,16 +56,24 @@ int main(int argc, char **argv)
     if (!QTest::qWaitFor([&] { return bar->maximum() > 100 && bar->value() >= bar->maximum() * 4 / 10; }, 60000))
         qWarning("the transfer did not get under way");
     b.w->grab().save(out + QStringLiteral("-during.png"));
+    if (disconnect) {
+        b.boxes.Answer(QMessageBox::Yes);
+        b.Action("actionDisconnect")->trigger();
+        if (!QTest::qWaitFor([&] { return b.Disconnected(); }, 10000) || !b.Connect())
+            qWarning("no new connection after Disconnect");
+        b.ShowPage<UpdateWidget>();
+    }
     if (!b.WaitEnd(120000))
         qWarning("the run did not end");
     QTest::qWait(200);
     b.w->grab().save(out + QStringLiteral("-after.png"));
-    if (!b.boxes.boxes.isEmpty() && stall) {
-        // The box as the technician sees it (recorded during the run, shown here to be pictured).
-        QMessageBox box(QMessageBox::Warning, b.boxes.boxes.at(0).title, b.boxes.boxes.at(0).text, QMessageBox::Ok, b.w.get());
+    // The boxes as the technician sees them (recorded during the run, shown here to be pictured).
+    for (int i = 0; (stall || disconnect) && i < b.boxes.boxes.size(); ++i) {
+        const auto &recorded = b.boxes.boxes.at(i);
+        QMessageBox box(recorded.icon, recorded.title, recorded.text, QMessageBox::Ok, b.w.get());
         box.show();
         QTest::qWaitForWindowExposed(&box);
-        box.grab().save(out + QStringLiteral("-box.png"));
+        box.grab().save(out + QStringLiteral("-box%1.png").arg(i + 1));
     }
     qInfo().noquote() << "boxes:" << b.boxes.Texts() << "target passed:" << target->Passed();
     return 0;
