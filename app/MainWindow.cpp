@@ -248,7 +248,9 @@ void MainWindow::ConnectionClicked(bool)
     // Another bike may be behind the adapter now: its generation is unknown until it answers, and
     // nothing meant for the last connection goes out on this one.
     ControllerGenerationR = false;
-    PacedSender::Instance().CancelAll();
+    // A job begun since the last connection ended (the hidden key sequence typed meanwhile) has no
+    // connection to belong to.
+    EndJobs();
     // Commands given while the protocol object is built go out once it can take them.
     PacedSender::Instance().SetPaused(true);
     // The adapter's answer is watched from when the port has opened (GetConnectStatus).
@@ -304,7 +306,7 @@ void MainWindow::TellJobsCut(const QString &lead, const QStringList &lines)
     if (lead.isEmpty() && lines.isEmpty())
         return;
     if (lead.isEmpty()) {
-        Seams::Information(this, QStringLiteral("Connection ended"), lines.join(QLatin1Char('\n')));
+        Seams::Warning(this, QStringLiteral("Connection ended"), lines.join(QLatin1Char('\n')));
         return;
     }
     const QString text = lines.isEmpty() ? lead : lead + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));

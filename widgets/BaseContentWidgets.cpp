@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "LineEditLimit.h"
 #include "PacedSender.h"
+#include "RunningJobs.h"
 #include "Seams.h"
 
 #include <QDebug>
@@ -84,6 +85,8 @@ void BaseContentWidgets::DropPaced(bool quietUntilAsked)
     PacedSender::Instance().DropReplies(this);
     PacedSender::Instance().Cancel(this);
     quiet = quietUntilAsked;
+    // What the page's jobs had still to do is gone with its queue: they are over.
+    RunningJobs::Instance().DoneAll(this);
 }
 
 bool BaseContentWidgets::HoldReply(std::function<void()> replay)

@@ -57,9 +57,10 @@ public:
     void AfterPaced(std::function<void()> act);
     // Drops what this page still has queued (the end of a procedure of the page).
     void CancelPaced();
-    // The page's reset: what it still has queued and the answers kept for it are dropped, and
-    // until it asks something again it takes no answer (those of questions asked before the reset
-    // may still be on their way), so that a cleared page stays cleared.
+    // The page's reset: what it still has queued and the answers kept for it are dropped, its
+    // running jobs are over, and until it asks something again it takes no answer (those of
+    // questions asked before the reset may still be on their way), so that a cleared page stays
+    // cleared.
     void DropPaced(bool quietUntilAsked = true);
     // A reply that arrives while the paced sender is still sending: kept and replayed later, in
     // arrival order (PacedSender::Hold); dropped while the page is quiet after a reset. True when

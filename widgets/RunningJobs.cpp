@@ -37,6 +37,13 @@ void RunningJobs::Done(const QObject *owner, const QString &name)
             jobs.removeAt(i);
 }
 
+void RunningJobs::DoneAll(const QObject *owner)
+{
+    for (int i = jobs.size() - 1; i >= 0; --i)
+        if (jobs.at(i).owner == owner)
+            jobs.removeAt(i);
+}
+
 bool RunningJobs::IsRunning(const QObject *owner, const QString &name) const
 {
     for (const Job &job : jobs)

@@ -37,6 +37,8 @@ public:
                Notice notice = Notice::Named);
     // The job has ended by itself (done, failed, or stopped by its owner); unknown jobs are ignored.
     void Done(const QObject *owner, const QString &name);
+    // Every job of owner has ended (its reset dropped what was left of them).
+    void DoneAll(const QObject *owner);
     bool IsRunning(const QObject *owner, const QString &name) const;
     // The name of a running job that holds the device in a mode, leaving out the jobs of except;
     // empty when there is none.

@@ -99,6 +99,9 @@ void UnplugInSequence(SimFixture &f, int frames)
 
 struct UnplugRow {
     const char *name;
+    // The job that the loss cuts short, as the window names it; empty: none is under way (the
+    // sequences go out at once with the gaps replaced).
+    const char *job;
     // Starts the work and unplugs the adapter in its middle; false when the work could not be
     // brought to that point.
     std::function<bool(Bench &)> work;
@@ -107,7 +110,7 @@ struct UnplugRow {
 const QList<UnplugRow> &rows()
 {
     static const QList<UnplugRow> table = {
-        {"service polling",
+        {"service polling", "",
          [](Bench &b) {
              b.Show(b.w->GetAnimationContent()->GetServiceWidget());
              // Live values are being asked for, over and over.
@@ -116,14 +119,14 @@ const QList<UnplugRow> &rows()
              b.f.sim().Unplug();
              return true;
          }},
-        {"Read all",
+        {"Read all", "",
          [](Bench &b) {
              b.Show(b.w->GetAnimationContent()->GetBasicSettingWidget());
              UnplugInSequence(b.f, 3);
              b.w->ReadAllClicked(false);
              return !b.f.sim().IsPlugged();
          }},
-        {"Write all",
+        {"Write all", "",
          [](Bench &b) {
              b.Show(b.w->GetAnimationContent()->GetBasicSettingWidget());
              b.w->ReadAllClicked(false);
@@ -134,7 +137,7 @@ const QList<UnplugRow> &rows()
              b.w->WriteAllClicked(false);
              return !b.f.sim().IsPlugged();
          }},
-        {"firmware update",
+        {"firmware update", "Update of the BMS",
          [](Bench &b) {
              UpdateWidget *page = b.Update();
              b.Show(page);
@@ -166,7 +169,7 @@ const QList<UnplugRow> &rows()
              b.f.sim().Unplug();
              return true;
          }},
-        {"fault-log export",
+        {"fault-log export", "Event log export",
          [](Bench &b) {
              b.Show(b.w->GetAnimationContent()->GetServiceWidget());
              auto *button = b.Service()->findChild<QPushButton *>(QStringLiteral("bmsEventBtn"));
@@ -216,6 +219,14 @@ private slots:
         for (const auto &box : b.boxes.boxes)
             told << box.title + ": " + box.text;
         qInfo().noquote() << "told:" << (told.isEmpty() ? QStringLiteral("(no box)") : told.join(" | "));
+        // A job cut short is named once, with the loss, in one box.
+        const QString cut = QStringLiteral("stopped: the connection ended.");
+        const QString job = QString::fromLatin1(rows()[row].job);
+        QCOMPARE(b.boxes.boxes.size(), 1);
+        if (job.isEmpty())
+            QVERIFY2(!told.join(' ').contains(cut), qPrintable(told.join(" | ")));
+        else
+            QVERIFY2(b.boxes.boxes.at(0).text.endsWith("\n\n" + job + " " + cut), qPrintable(told.join(" | ")));
 
         // The adapter comes back: a new Connect, and the bike answers again.
         QVERIFY(b.f.sim().Replug());
