@@ -93,3 +93,10 @@ QString RunningJobs::CutLine(const QString &name)
 {
     return QStringLiteral("%1 stopped: the connection ended.").arg(name);
 }
+
+QString RunningJobs::RefusedText(const QString &what, const QString &holder, const QString &again)
+{
+    return QStringLiteral("%1 was not started: \"%2\" is running and holds the device in a mode. Let it end (or stop "
+                          "it), then %3 again. Nothing was sent.")
+        .arg(what, holder, again);
+}

@@ -51,6 +51,9 @@ public:
 
     // The line that tells of a job cut by the end of the connection.
     static QString CutLine(const QString &name);
+    // The message of a job that would hold the device in a mode refused beside holder: what was not
+    // started, and what to press once holder has ended.
+    static QString RefusedText(const QString &what, const QString &holder, const QString &again);
 
 private:
     RunningJobs() = default;

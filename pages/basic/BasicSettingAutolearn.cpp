@@ -110,9 +110,7 @@ void BasicSettingWidget::StartAutolearn(bool)
     const QString holder = RunningJobs::Instance().ModeHeldBy(this);
     if (!holder.isEmpty()) {
         Seams::Warning(this, QStringLiteral("Error"),
-                       QStringLiteral("The auto learn was not started: \"%1\" is running and holds the device in a mode. "
-                                      "Let it end (or stop it), then press Auto learn again. Nothing was sent.")
-                           .arg(holder));
+                       RunningJobs::RefusedText(QStringLiteral("The auto learn"), holder, QStringLiteral("press Auto learn")));
         return;
     }
     RunningJobs::Instance().Begin(this, AutolearnJob, RunningJobs::Kind::HoldsMode, [this] { CutAutolearn(); });

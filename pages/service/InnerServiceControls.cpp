@@ -112,9 +112,8 @@ void InnerServiceNormal::ChangeNoLoadRPMTestClicked(bool check)
     if (!holder.isEmpty()) {
         ui->checkNoload->setChecked(false);
         Seams::Warning(this, QStringLiteral("Error"),
-                       QStringLiteral("The no load RPM test was not started: \"%1\" is running and holds the device in a "
-                                      "mode. Let it end (or stop it), then switch the test on again. Nothing was sent.")
-                           .arg(holder));
+                       RunningJobs::RefusedText(QStringLiteral("The no load RPM test"), holder,
+                                                QStringLiteral("switch the test on")));
         return;
     }
 

@@ -367,10 +367,7 @@ void UpdateWidget::StartClicked(bool)
     // motor) would leave the device there: the other job's commands cannot join the run.
     const QString holder = RunningJobs::Instance().ModeHeldBy(this);
     if (!holder.isEmpty()) {
-        Seams::Warning(this, tr("Error"),
-                       tr("The update was not started: \"%1\" is running and holds the device in a mode. Let it end "
-                          "(or stop it), then press Start again. Nothing was sent.")
-                           .arg(holder));
+        Seams::Warning(this, tr("Error"), RunningJobs::RefusedText(tr("The update"), holder, tr("press Start")));
         return;
     }
     ControllerGenerationR = false;

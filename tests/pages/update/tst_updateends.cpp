@@ -109,6 +109,19 @@ class TestUpdateEnds : public QObject
         return target;
     }
 
+    // On the update page of a connected program: the kind chosen, a target that expects the image,
+    // the image loaded.
+    std::shared_ptr<sim::RawTarget> ChooseAndLoad(Bench &b, const Kind &k)
+    {
+        if (!b.ShowPage<UpdateWidget>())
+            return nullptr;
+        b.Choose(k.radio);
+        auto target = std::make_shared<sim::RawTarget>(k.generation, UpdateTargetKind.load(), 10);
+        target->SetExpectedImage(k.image);
+        b.f->sim().AddTransferTarget(target);
+        return b.Load(k.file, k.image) ? target : nullptr;
+    }
+
     int DataFrames(const Bench &b, const Kind &k) const { return b.Received(k.isData); }
 
     // A fresh connection after the old one ended.
@@ -272,71 +285,24 @@ private slots:
         QCOMPARE(b.boxes.boxes.size(), boxes.size());
     }
 
-    // Closing the window in the middle of a transfer asks first, naming what is at stake. Cancel
-    // keeps the window and the run, which goes on to its success; quitting ends the run as
-    // Disconnect does, and the target, asking on, gets nothing more.
-    void closeDuringRun_data()
+    // Closing the window or Disconnect in the middle of a transfer asks first, in the same words,
+    // naming what is at stake. Cancel keeps the window, the connection and the run, which goes on to
+    // its success. Yes ends the run with the click: the target, asking on, gets nothing more; after
+    // Disconnect the one line names the update, the page keeps its half-written note, and the status
+    // line says there is no connection, even where a page change held during the run had put its
+    // word there.
+    void askBeforeAbandoningRun_data()
     {
-        QTest::addColumn<bool>("quit");
-        QTest::newRow("cancel") << false;
-        QTest::newRow("quit anyway") << true;
-    }
-    void closeDuringRun()
-    {
-        QFETCH(bool, quit);
-        const Kind k = other(Generation::New, quit ? 256 * 1024 : 16 * 1024);
-        Bench b;
-        auto target = Prepare(b, k);
-        QVERIFY(target);
-        target->SetExpectedImage(k.image);
-        testsupport::PortWrites writes(k.generation);
-        const auto written = [&] {
-            int n = 0;
-            for (const testsupport::SimFixture::TimedFrame &t : writes.BusCommands())
-                n += k.isData(t.frame) ? 1 : 0;
-            return n;
-        };
-        b.Start();
-        QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
-        b.boxes.Answer(quit ? QMessageBox::Yes : QMessageBox::Cancel);
-        QCOMPARE(b.w->close(), quit);
-        QCOMPARE(b.boxes.Titles(), QStringList{"Update running"});
-        QVERIFY2(b.boxes.boxes.at(0).text.startsWith("An update is running: quit anyway?")
-                     && b.boxes.boxes.at(0).text.contains("half-written"),
-                 qPrintable(b.boxes.boxes.at(0).text));
-        if (!quit) {
-            QVERIFY(b.w->isVisible());
-            QVERIFY(b.WaitEnd());
-            QCOMPARE(b.boxes.Texts().mid(1), QStringList{updatesim::SuccessBox});
-            QVERIFY(target->Passed());
-            return;
-        }
-        QVERIFY(!b.w->isVisible());
-        QVERIFY(!b.page->RunActive());
-        QCOMPARE(b.boxes.boxes.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.Disconnected(), 8000);
-        // Everything written before the port closed reaches the target; then nothing more comes,
-        // though it asks on.
-        const int frames = written();
-        QTRY_COMPARE_WITH_TIMEOUT(DataFrames(b, k), frames, 15000);
-        AskForMore(b, k);
-        AskForMore(b, k);
-        QVERIFY(!QTest::qWaitFor([&] { return DataFrames(b, k) > frames || written() > frames; }, 2000));
-        QCOMPARE(target->Finishes(), 0);
-    }
-
-    // Disconnect in the middle of a transfer asks as closing the window does. Cancel keeps the run,
-    // which goes on to its success; Yes ends it with the click: the target, asking on, gets nothing
-    // more, the page keeps the half-written line, and the status line says there is no connection,
-    // even when a page change held during the run had put its word there.
-    void disconnectDuringRun_data()
-    {
+        QTest::addColumn<bool>("close");
         QTest::addColumn<bool>("yes");
-        QTest::newRow("cancel") << false;
-        QTest::newRow("yes") << true;
+        QTest::newRow("close: cancel") << true << false;
+        QTest::newRow("close: quit anyway") << true << true;
+        QTest::newRow("Disconnect: cancel") << false << false;
+        QTest::newRow("Disconnect: yes") << false << true;
     }
-    void disconnectDuringRun()
+    void askBeforeAbandoningRun()
     {
+        QFETCH(bool, close);
         QFETCH(bool, yes);
         const Kind k = other(Generation::New, yes ? 256 * 1024 : 16 * 1024);
         Bench b;
@@ -356,12 +322,16 @@ private slots:
         b.ShowPage<ServiceWidget>();
         QCOMPARE(b.StatusText(), QString("An update is running: the other pages open once it has ended."));
         b.boxes.Answer(yes ? QMessageBox::Yes : QMessageBox::Cancel);
-        b.Action("actionDisconnect")->trigger();
+        if (close)
+            QCOMPARE(b.w->close(), yes);
+        else
+            b.Action("actionDisconnect")->trigger();
         QCOMPARE(b.boxes.Titles().value(0), QString("Update running"));
         QVERIFY2(b.boxes.boxes.at(0).text.startsWith("An update is running: quit anyway?")
                      && b.boxes.boxes.at(0).text.contains("half-written"),
                  qPrintable(b.boxes.boxes.at(0).text));
         if (!yes) {
+            QVERIFY(b.w->isVisible());
             QVERIFY(b.Connected());
             QVERIFY(b.WaitEnd());
             QCOMPARE(b.boxes.Texts().mid(1), QStringList{updatesim::SuccessBox});
@@ -371,15 +341,20 @@ private slots:
             return;
         }
         QVERIFY(!b.page->RunActive());
+        QCOMPARE(b.w->isVisible(), !close);
         QTRY_VERIFY_WITH_TIMEOUT(b.Disconnected(), 8000);
-        QCOMPARE(b.StatusText(), QString("Not connect"));
-        // Everything written before the click reaches the target; then nothing more comes.
+        // Everything written before the port closed reaches the target; then nothing more comes,
+        // though it asks on.
         const int frames = written();
         QTRY_COMPARE_WITH_TIMEOUT(DataFrames(b, k), frames, 15000);
         AskForMore(b, k);
         AskForMore(b, k);
         QVERIFY(!QTest::qWaitFor([&] { return DataFrames(b, k) > frames || written() > frames; }, 2000));
         QCOMPARE(target->Finishes(), 0);
+        if (close) {
+            QCOMPARE(b.boxes.boxes.size(), 1);
+            return;
+        }
         QCOMPARE(b.boxes.Texts().mid(1), QStringList{"Update of the Other stopped: the connection ended."});
         QVERIFY(b.page->HalfWrittenText().startsWith("Other: the update stopped before its end"));
         QCOMPARE(b.StatusText(), QString("Not connect"));
@@ -408,12 +383,8 @@ private slots:
         Bench b;
         // At level 0 the File menu's device actions are offered; the options show the jump actions.
         QVERIFY(b.Build(k.generation, {OptionsFile::IspPask, OptionsFile::JumpKvo}, 0) && b.Connect());
-        QVERIFY(b.ShowPage<UpdateWidget>());
-        b.Choose(k.radio);
-        auto target = std::make_shared<sim::RawTarget>(k.generation, UpdateTargetKind.load(), 10);
-        target->SetExpectedImage(k.image);
-        b.f->sim().AddTransferTarget(target);
-        QVERIFY(b.Load(k.file, k.image));
+        auto target = ChooseAndLoad(b, k);
+        QVERIFY(target);
         QVERIFY(b.SettleAll());
         const auto offered = [&](const Held &h) {
             QAction *action = b.Action(h.action);
@@ -483,12 +454,8 @@ private slots:
         auto *service = b.ShowPage<ServiceWidget>();
         QVERIFY(service);
         service->NormalPage()->findChild<QCheckBox *>("changeAllCheck")->click();
-        QVERIFY(b.ShowPage<UpdateWidget>());
-        b.Choose(k.radio);
-        auto target = std::make_shared<sim::RawTarget>(k.generation, UpdateTargetKind.load(), 10);
-        target->SetExpectedImage(k.image);
-        b.f->sim().AddTransferTarget(target);
-        QVERIFY(b.Load(k.file, k.image));
+        auto target = ChooseAndLoad(b, k);
+        QVERIFY(target);
         QVERIFY(b.Settle());
         QWidget *shownAtBox = nullptr;
         Seams::SetMessageBoxRunner([&](QMessageBox &) -> QAbstractButton * {
