@@ -191,11 +191,12 @@ public:
         FinishAnimations();
         return Stack()->currentWidget();
     }
+    // The page shown, or null when it is not (there is none of that kind, or the change is held).
     template <typename Page> Page *ShowPage() const
     {
         for (int i = 0; i < PageCount(); ++i)
             if (qobject_cast<Page *>(Stack()->widget(i)))
-                return static_cast<Page *>(ShowPage(i));
+                return qobject_cast<Page *>(ShowPage(i));
         return nullptr;
     }
 };

@@ -319,7 +319,7 @@ private slots:
         const QString statusBefore = b.StatusText();
         b.Start();
         QVERIFY(QTest::qWaitFor([&] { return target->DataFrames() >= 20; }, b.RunWaitMs));
-        b.ShowPage<ServiceWidget>();
+        QVERIFY(!b.ShowPage<ServiceWidget>());
         QCOMPARE(b.StatusText(), QString("An update is running: the other pages open once it has ended."));
         b.boxes.Answer(yes ? QMessageBox::Yes : QMessageBox::Cancel);
         if (close)
