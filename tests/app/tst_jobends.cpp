@@ -213,13 +213,17 @@ private slots:
         } else {
             auto *service = b.ShowPage<ServiceWidget>();
             QVERIFY(service);
+            const int asked = b.f->BusCommands().size();
             b.boxes.Answer(QMessageBox::Apply);
             service->NormalPage()->findChild<QCheckBox *>("checkNoload")->click();
             QVERIFY(service->NormalPage()->findChild<QCheckBox *>("checkNoload")->isChecked());
+            // The motor turns once the test's commands are all at the bike.
+            QVERIFY(QTest::qWaitFor([&] { return Got(b, asked, "InitialIQCommand") == 3; }, 15000));
         }
+        // Back on the update page: the service page's polling has stopped once the bike has settled.
+        QVERIFY(b.ShowPage<UpdateWidget>());
         QVERIFY(b.SettleAll());
         b.boxes.boxes.clear();
-        QVERIFY(b.ShowPage<UpdateWidget>());
         const int from = b.f->BusCommands().size();
         b.Start();
         QVERIFY(!b.page->RunActive());
@@ -227,7 +231,11 @@ private slots:
         QVERIFY2(b.boxes.boxes.at(0).text.startsWith(QStringLiteral("The update was not started: \"%1\" is running").arg(holder)),
                  qPrintable(b.boxes.boxes.at(0).text));
         QVERIFY(b.Settle());
-        QCOMPARE(b.BusIdsFrom(from), QList<quint32>{CommandId("InitialMCWakeup")});   // the settle marker alone
+        QStringList got;
+        for (quint32 id : b.BusIdsFrom(from))
+            got << QString::number(id, 16);
+        // The settle marker alone.
+        QVERIFY2(b.BusIdsFrom(from) == QList<quint32>{CommandId("InitialMCWakeup")}, qPrintable(got.join(' ')));
         QCOMPARE(target->Erases(), 0);
         QCOMPARE(RunningJobs::Instance().ModeHeldBy(), holder);
     }
