@@ -313,6 +313,35 @@ private slots:
         }
     }
 
+    // A target that never answers its erase: the router's step clock, started at the hand-over,
+    // ends the transfer as failed on either adapter, and no data frame goes out.
+    void eraseNeverAnswered_data()
+    {
+        QTest::addColumn<bool>("newAdapter");
+        QTest::newRow("new adapter") << true;
+        QTest::newRow("old adapter") << false;
+    }
+    void eraseNeverAnswered()
+    {
+        QFETCH(bool, newAdapter);
+        const Generation g = newAdapter ? Generation::New : Generation::Old;
+        Rig rig(g);   // no transfer target: nothing on the bus answers the erase
+        QVERIFY(rig.Connect());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer the erase in time"));
+        rig.Update(1, newAdapter ? eraseIdOf(1) : 0x15, image(100));
+        rig.LimitStepTime(50);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.page.states.size(), 1, 20000);
+        QCOMPARE(Hex(rig.page.states.at(0)), QStringLiteral("84FF00001F000000"));
+        QVERIFY(rig.Flush());
+        QCOMPARE(rig.page.trues, 0);
+        QCOMPARE(rig.page.falses, 0);
+        for (const QByteArray &raw : rig.f.sim().Frames(CaptureKind::Received)) {
+            const sim::WireFrame w = sim::Decode(g, raw);
+            QVERIFY2(newAdapter ? !(w.command == 0x10 && w.id == 0x47) : w.command != 0xE2, qPrintable(sim::Hex(raw)));
+        }
+    }
+
     // A re-sent chunk and a doubled answer still end in the right image.
     void rawRecovers_data()
     {
