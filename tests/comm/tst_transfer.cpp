@@ -702,42 +702,55 @@ private slots:
     }
 
     // A step that gets no answer within its time ends the transfer as failed; byte 4 of the state
-    // names the step. Nothing is sent on the answers that come too late.
+    // names the step. Nothing is sent on the answers that come too late. The old adapter's raw
+    // transfer runs on the same clock as the new one's: its erase is bounded from the hand-over too.
     void stepTimeLimits_data()
     {
+        QTest::addColumn<bool>("newAdapter");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("answers");   // exchanges of the kind's sequence answered before the silence
         QTest::addColumn<QString>("state");
-        QTest::newRow("K9: no boot-up") << 7 << 1 << "84FF000001000000";
-        QTest::newRow("K9: no heartbeat of the boot loader") << 7 << 2 << "84FF000003000000";
-        QTest::newRow("K9: no answer to the length") << 7 << 3 << "84FF000008000000";
-        QTest::newRow("K9: no answer to a segment") << 7 << 5 << "84FF000009000000";
-        QTest::newRow("K47: no boot-up after the second switch") << 9 << 2 << "84FF000002000000";
-        QTest::newRow("ISP 2: no answer to the mode query") << 8 << 0 << "84FF000004000000";
-        QTest::newRow("ISP 2: flash never cleared") << 8 << 7 << "84FF000007000000";
-        QTest::newRow("ISP 2: no flash status") << 8 << 11 << "84FF000006000000";
-        QTest::newRow("raw: erase never answered") << 0 << 0 << "84FF00001F000000";
-        QTest::newRow("raw: no answer to a frame") << 0 << 1 << "84FF000020000000";
-        QTest::newRow("raw: no verdict") << 0 << 4 << "84FF000021000000";
-        QTest::newRow("display: never ready") << 11 << 0 << "84FF000010000000";
-        QTest::newRow("display: no acknowledgement") << 11 << 2 << "84FF000011000000";
-        QTest::newRow("display: no state 4") << 11 << 3 << "84FF000012000000";
+        const auto row = [](const char *name, bool newAdapter = true) -> QTestData & {
+            return QTest::newRow(name) << newAdapter;
+        };
+        row("K9: no boot-up") << 7 << 1 << "84FF000001000000";
+        row("K9: no heartbeat of the boot loader") << 7 << 2 << "84FF000003000000";
+        row("K9: no answer to the length") << 7 << 3 << "84FF000008000000";
+        row("K9: no answer to a segment") << 7 << 5 << "84FF000009000000";
+        row("K47: no boot-up after the second switch") << 9 << 2 << "84FF000002000000";
+        row("ISP 2: no answer to the mode query") << 8 << 0 << "84FF000004000000";
+        row("ISP 2: flash never cleared") << 8 << 7 << "84FF000007000000";
+        row("ISP 2: no flash status") << 8 << 11 << "84FF000006000000";
+        row("raw: erase never answered") << 0 << 0 << "84FF00001F000000";
+        row("raw: no answer to a frame") << 0 << 1 << "84FF000020000000";
+        row("raw: no verdict") << 0 << 4 << "84FF000021000000";
+        row("old adapter, raw: erase never answered", false) << 0 << 0 << "84FF00001F000000";
+        row("old adapter, raw: no answer to a frame", false) << 0 << 2 << "84FF000020000000";
+        row("old adapter, raw: no verdict", false) << 0 << 4 << "84FF000021000000";
+        row("display: never ready") << 11 << 0 << "84FF000010000000";
+        row("display: no acknowledgement") << 11 << 2 << "84FF000011000000";
+        row("display: no state 4") << 11 << 3 << "84FF000012000000";
     }
     void stepTimeLimits()
     {
+        QFETCH(bool, newAdapter);
         QFETCH(int, kind);
         QFETCH(int, answers);
         QFETCH(QString, state);
         UpdateTargetKind = kind;
-        Rig t;
+        Rig t(newAdapter);
         t.router->LimitStepTime(20);
         QList<QByteArray> sequence;
         if (kind == 11) {
             t.router->GetVelkUpdate(Bytes("0700000000000000"), image(7));   // 2 image frames
             sequence = {displayState(0x00), displayAck(0), displayAck(1), displayAck(2), displayState(0x04)};
-        } else if (kind == 0) {
+        } else if (kind == 0 && newAdapter) {
             t.router->GetUpdateByteFromWidget(image(24));   // 3 frames
             sequence = {can(0x06), can(0x08), can(0x08), can(0x08), can(0x0A)};
+        } else if (kind == 0) {
+            t.router->GetUpdateByteFromWidget(image(48));   // 3 frames
+            sequence = {frame24(0xE1, 0x06), frame24(0xE3, 0x08), frame24(0xE3, 0x08), frame24(0xE3, 0x08),
+                        frame24(0xE5, 0x0A)};
         } else {
             t.router->GetUpdateByteFromWidget(ispImage(image(15)));
             for (const Exchange &e : sequenceOf(kind))

@@ -15,6 +15,7 @@
 #include "SimWire.h"
 #include "TempWorkDir.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using sim::CaptureKind;
@@ -149,6 +150,23 @@ struct Rig {
         QMetaObject::invokeMethod(protocal, "WriteByteWithStr", Qt::QueuedConnection,
                                   Q_ARG(QString, QStringLiteral("InitialCheckDongleFW")));
         return QTest::qWaitFor([&] { return page.firmwareAnswers > before; }, 20000);
+    }
+    // A command followed by a gap of ms, as the paced sender has the port keep one after a page's
+    // command: whatever the router writes meanwhile waits at the port until the gap has passed.
+    void CommandWithGap(const QString &name, const QByteArray &parameter, int ms)
+    {
+        if (parameter.isEmpty())
+            QMetaObject::invokeMethod(protocal, "WriteByteWithStr", Qt::QueuedConnection, Q_ARG(QString, name));
+        else
+            QMetaObject::invokeMethod(protocal, "WriteByteWithStrOneParameter", Qt::QueuedConnection,
+                                      Q_ARG(QString, name), Q_ARG(QByteArray, parameter));
+        QMetaObject::invokeMethod(protocal, "KeepGap", Qt::QueuedConnection, Q_ARG(int, ms));
+    }
+    // The update page ends its run: the run's number is taken back and the router drops the transfer.
+    void EndRun()
+    {
+        UpdateRunNumber = 0;
+        QMetaObject::invokeMethod(protocal->GetDispatch(), "EndTransfer", Qt::QueuedConnection);
     }
     // Cuts every step's time limit short: a transfer that stalls now fails at once.
     void LimitStepTime(int ms)
@@ -310,6 +328,134 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(!rig.page.records.isEmpty() && quint8(rig.page.records.last().at(0)) == 0x1A, 20000);
                 QVERIFY(rig.page.records.last().at(5) != 0x00);   // data byte 1: the target's verdict
             }
+        }
+    }
+
+    // A target that never answers its erase: the router's step clock, started at the hand-over,
+    // ends the transfer as failed on either adapter, and no data frame goes out.
+    void eraseNeverAnswered_data()
+    {
+        QTest::addColumn<bool>("newAdapter");
+        QTest::newRow("new adapter") << true;
+        QTest::newRow("old adapter") << false;
+    }
+    void eraseNeverAnswered()
+    {
+        QFETCH(bool, newAdapter);
+        const Generation g = newAdapter ? Generation::New : Generation::Old;
+        Rig rig(g);   // no transfer target: nothing on the bus answers the erase
+        QVERIFY(rig.Connect());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer the erase in time"));
+        rig.Update(1, newAdapter ? eraseIdOf(1) : 0x15, image(100));
+        rig.LimitStepTime(50);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.page.states.size(), 1, 20000);
+        QCOMPARE(Hex(rig.page.states.at(0)), QStringLiteral("84FF00001F000000"));
+        QVERIFY(rig.Flush());
+        QCOMPARE(rig.page.trues, 0);
+        QCOMPARE(rig.page.falses, 0);
+        for (const QByteArray &raw : rig.f.sim().Frames(CaptureKind::Received)) {
+            const sim::WireFrame w = sim::Decode(g, raw);
+            QVERIFY2(newAdapter ? !(w.command == 0x10 && w.id == 0x47) : w.command != 0xE2, qPrintable(sim::Hex(raw)));
+        }
+    }
+
+    // A transfer frame that waits at the port behind a gap (a command's, as the paced sender keeps
+    // it) when the update page ends its run never reaches the target; while the run goes on it goes
+    // out in its place and the update ends well. The router hands the port each frame with the
+    // number of the run it belongs to: the first data frame of a raw transfer on either adapter,
+    // fetched by the erase's answer during the erase's gap, and the display update's start frame,
+    // written at the hand-over behind another command's gap. An earlier run, ended, comes first:
+    // its number must not stick to the frames of the next.
+    void heldFrameGoesWithItsRun_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("runEnds");
+        for (const char *scheme : {"new adapter raw", "old adapter raw", "display"}) {
+            QTest::addRow("%s, run ended", scheme) << QString::fromLatin1(scheme) << true;
+            QTest::addRow("%s, run goes on", scheme) << QString::fromLatin1(scheme) << false;
+        }
+    }
+    void heldFrameGoesWithItsRun()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(bool, runEnds);
+        // Long enough that the target's answer and this thread's end of the run both come inside
+        // it on a loaded machine; checked below rather than trusted.
+        constexpr int GapMs = 3000;
+        const bool display = scheme == "display";
+        const Generation g = scheme == "old adapter raw" ? Generation::Old : Generation::New;
+        Rig rig(g);
+        std::shared_ptr<sim::RawTarget> target;
+        std::shared_ptr<sim::DisplayNode> node;
+        const QByteArray bytes = image(100);
+        if (display) {
+            node = rig.Add<sim::DisplayNode>(sim::DisplayNode::Options{StartMarker, EndMarker, 10, 10});
+        } else {
+            target = rig.Add<sim::RawTarget>(g, 1);
+            target->SetExpectedImage(bytes);
+        }
+        QVERIFY(rig.Connect());
+
+        // An earlier run: the router took its image (the flush's command is behind the hand-over)
+        // and the run was ended before anything of it went out.
+        UpdateTargetKind = 1;
+        UpdateRunNumber = 6;
+        rig.HandOver(bytes);
+        QVERIFY(rig.Flush());
+        rig.EndRun();
+
+        UpdateTargetKind = display ? UpdateVelkDisplay : 1;
+        UpdateRunNumber = 7;
+        QElapsedTimer sinceGap;
+        sinceGap.start();
+        bool held = false;   // the router has handed the frame to the port
+        if (display) {
+            const int shown = rig.page.velk.size();
+            // A command whose answer the display update swallows, and Flush below never takes for its own.
+            rig.CommandWithGap(QStringLiteral("InitialCANSetting"), QByteArray(), GapMs);
+            rig.DisplayUpdate(bytes);
+            // "Start" is told as the start frame is written, in the same step.
+            held = QTest::qWaitFor([&] { return rig.page.velk.mid(shown).contains(QStringLiteral("Start")); }, GapMs);
+        } else {
+            const quint8 resend = g == Generation::New ? 0x46 : 0x16;
+            const int records = rig.page.records.size();
+            rig.HandOver(bytes);
+            rig.CommandWithGap(QStringLiteral("InitialEraserByte"),
+                               QByteArray(1, char(g == Generation::New ? eraseIdOf(1) : 0x15)) + QByteArray::fromHex("2001020300"),
+                               GapMs);
+            // The router writes the first frame on the erase's answer before passing the answer on.
+            const int idByte = g == Generation::New ? 3 : 0;
+            held = QTest::qWaitFor([&] {
+                for (const QByteArray &r : rig.page.records.mid(records))
+                    if (r.size() > idByte && quint8(r.at(idByte)) == resend)
+                        return true;
+                return false;
+            }, GapMs);
+        }
+        if (runEnds)
+            rig.EndRun();
+        QVERIFY2(held && sinceGap.elapsed() < GapMs,
+                 qPrintable(QStringLiteral("the router's frame and the run's end did not both come within the gap of %1 ms (%2 ms)")
+                                .arg(GapMs).arg(sinceGap.elapsed())));
+
+        if (runEnds) {
+            // Whatever the port writes next waits behind the held frame: its answer comes after it.
+            QVERIFY(rig.Flush());
+            if (display)
+                QCOMPARE(node->Events().count(QStringLiteral("start")), 0);
+            else
+                QCOMPARE(target->DataFrames(), 0);
+            QCOMPARE(rig.page.trues, 0);
+            QCOMPARE(rig.page.states.size(), 0);
+        } else if (display) {
+            QVERIFY(QTest::qWaitFor([&] { return node->Ended() && rig.page.velk.contains(QStringLiteral("EXIT")); }, 30000));
+            QCOMPARE(node->Image(), bytes);
+            QCOMPARE(rig.page.states.size(), 0);
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return target->Finishes() == 1 && rig.page.trues == 1; }, 30000));
+            QVERIFY(target->Passed());
+            QCOMPARE(target->Image().left(bytes.size()), bytes);
         }
     }
 

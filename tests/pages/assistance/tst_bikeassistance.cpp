@@ -1,6 +1,7 @@
 // The Bike assistance page without a bike: answers decoded into the edits (both controllers), the
 // write payloads from the edits, the support rules, the ratio rule, the checks that refuse a write,
 // and section "B" of the configuration file.
+#include "AssistanceChartView.h"
 #include "AssistanceTables.h"
 #include "AssistanceTestSupport.h"
 #include "ConfigHandOver.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 #include <cmath>
 
@@ -255,13 +257,36 @@ private slots:
         }
     }
 
+    // The bike's speed limit (d0-d1 in 0.1 km/h) becomes the end of the editor's speed axis. At
+    // 35.0 km/h, the highest limit still ticked every 5 km/h, the last tick is the limit itself: a
+    // decoded limit a hair above 35 would drop to ticks every 10.
+    void speedLimitToEditor_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<QList<int>>("ticks");
+        QTest::newRow("25.0 km/h, second controller's identifier")
+            << Record(0x1132, "FA 00 0A 00 00 00 00 00") << 25.0 << QList<int>{0, 5, 10, 15, 20, 25};
+        QTest::newRow("35.0 km/h") << Record(0x132, "5E 01 00 00 00 00 00 00") << 35.0
+                                   << QList<int>{0, 5, 10, 15, 20, 25, 30, 35};
+        QTest::newRow("35.1 km/h") << Record(0x132, "5F 01 00 00 00 00 00 00") << 35.1 << QList<int>{0, 10, 20, 30};
+    }
     void speedLimitToEditor()
     {
+        QFETCH(QByteArray, record);
+        QFETCH(double, limit);
+        QFETCH(QList<int>, ticks);
         PageFixture f;
         QSignalSpy spy(f.page.get(), &BikeAssistanceWidget::PostSpeedLimit);
-        f.Feed(Record(0x1132, "FA 00 0A 00 00 00 00 00"));
+        f.Feed(record);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.at(0).at(0).toDouble(), 25.0);
+        QCOMPARE(spy.at(0).at(0).toDouble(), limit);
+        auto *axis = static_cast<QtCharts::QValueAxis *>(f.Unit()->GetChartView()->chart()->axes(Qt::Horizontal).first());
+        QCOMPARE(axis->max(), limit);
+        QList<int> shown;
+        for (double t = axis->tickAnchor(); t <= axis->max() + 1e-9; t += axis->tickInterval())
+            shown << int(t);
+        QCOMPARE(shown, ticks);
     }
 
     // ---- payloads ---------------------------------------------------------------------------------

@@ -599,6 +599,11 @@ private slots:
         QTest::newRow("25 km/h") << 25.0 << 25.0 << byFive.mid(0, 6);
         QTest::newRow("32 km/h") << 32.0 << 32.0 << byFive;
         QTest::newRow("32.5 km/h") << 32.5 << 32.5 << byFive;
+        // Each step is kept up to exactly seven of it: at 35 the last tick is the limit itself.
+        QTest::newRow("35 km/h: seven steps of 5") << 35.0 << 35.0 << (byFive + QList<int>{35});
+        QTest::newRow("35.5 km/h: past seven steps of 5") << 35.5 << 35.5 << QList<int>{0, 10, 20, 30};
+        QTest::newRow("14 km/h: seven steps of 2") << 14.0 << 14.0 << QList<int>{0, 2, 4, 6, 8, 10, 12, 14};
+        QTest::newRow("70 km/h: seven steps of 10") << 70.0 << 70.0 << QList<int>{0, 10, 20, 30, 40, 50, 60, 70};
         QTest::newRow("45 km/h") << 45.0 << 45.0 << QList<int>{0, 10, 20, 30, 40};
         QTest::newRow("100 km/h") << 100.0 << 100.0 << QList<int>{0, 20, 40, 60, 80, 100};
         QTest::newRow("8 km/h") << 8.0 << 8.0 << QList<int>{0, 2, 4, 6, 8};

@@ -1,9 +1,11 @@
 // The hall-table auto-learn driven by hand-made answers and timer expiries: what each answer sends
 // and logs, the boxes it opens, and the safety rules: the run is active only from the confirmation to
 // its end, answers outside it start or advance nothing, the fast-spin box defaults to "Stop", a reset
-// ends the run, and a G1G2 answer taken by the update page is no reason to skip the service mode.
+// ends the run and the motor-parameter chain, and a G1G2 answer taken by the update page is no reason
+// to skip the service mode.
 #include "BasicPageRig.h"
 #include "Globals.h"
+#include "PacedSender.h"
 
 #include <QtTest>
 
@@ -276,6 +278,59 @@ private slots:
         QCOMPARE(rig.sent, QStringList{"InitialExitTestCode"});
         // A reset with nothing running says nothing.
         rig.page.ResetPage();
+        QCOMPARE(rig.status(), QString());
+    }
+
+    // A reset in the middle of the motor-parameter chain, started by the A2 read or by Read all,
+    // ends it. Another group's read then lets answers in again; the old chain's late answer, whether
+    // it comes while that read goes out (kept behind it) or after, asks for nothing more and
+    // fills neither Kt nor Ke.
+    void pageResetEndsTheMotorChain_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("answered"); // chain answers in before the reset: Ls, Rs, Kt, Ke in turn
+        QTest::addColumn<bool>("held");
+        static const char *const awaited[] = {"Ls", "Rs", "Kt", "Ke"};
+        for (const char *start : {"A2 read", "Read all"})
+            for (int answered = 0; answered < 4; ++answered)
+                for (const bool held : {false, true})
+                    QTest::addRow("%s, %s awaited, late answer %s", start, awaited[answered],
+                                  held ? "while the read goes out" : "after the read")
+                        << QString::fromLatin1(start) << answered << held;
+    }
+    void pageResetEndsTheMotorChain()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, answered);
+        QFETCH(bool, held);
+        // Ls, Rs, Kt and Ke as a generation-R controller answers them, and the requests for them.
+        static const char *const answers[] = {"000301006F120339", "000300007B14AE3D", "00030300CDCC4C3F", "00030200E02D103D"};
+        static const char *const requests[] = {"01", "00", "03", "02"};
+        PageRig rig;
+        if (start == "A2 read")
+            rig.page.MotorSettingClicked(false);
+        else
+            rig.page.ReadAllGroups();
+        rig.feed(0x10F, VersionR);
+        for (int i = 0; i < answered; ++i)
+            rig.feed(0x271, Hex(answers[i]));
+        QVERIFY(rig.sent.contains(QStringLiteral("InitialRWMOTORParameter 00 03 %1 72 00 00 00 00").arg(requests[answered])));
+        if (answered == 3)
+            QCOMPARE(rig.text("motor_Kt_Edit"), QString("0.8000000"));
+
+        rig.page.ResetPage();
+        rig.sent.clear();
+        PacedSender &paced = PacedSender::Instance();
+        paced.SetPaused(held);
+        rig.page.CurrentSettingClicked(false);
+        QCOMPARE(paced.Busy(), held);
+        rig.feed(0x271, Hex(answers[answered]));
+        paced.SetPaused(false);
+        QTRY_VERIFY(!paced.Busy());
+
+        QCOMPARE(rig.sent, BasicTables::Groups().at(BasicTables::A3).readList);
+        QCOMPARE(rig.text("motor_Kt_Edit"), QString());
+        QCOMPARE(rig.text("motor_Ke_Edit"), QString());
         QCOMPARE(rig.status(), QString());
     }
 

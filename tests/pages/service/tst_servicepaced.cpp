@@ -2,7 +2,7 @@
 // on entry and a live-value tick as the device must get them (the lists come from the page's
 // tables), with the answers that come while they go out handled only afterwards; what leaving or
 // resetting the page does to a job still going out (the page's reads are dropped, the technician's
-// commands go out whole, the end of the connection drops those too).
+// commands go out whole, the end of the connection drops those too) and to the answers kept for it.
 
 #include "InnerServiceNormal.h"
 #include "InstallationFile.h"
@@ -96,6 +96,7 @@ private slots:
     {
         Seams::ResetAll();
         PacedSender::Instance().CancelAll();
+        PacedSender::Instance().SetPaused(false);
     }
 
     // Entering the page: each one-shot read after a 10 ms gap; the first tick of the live values
@@ -178,6 +179,53 @@ private slots:
             b.service.LeavePage();
         QVERIFY(Settle(f, b.service));
         QCOMPARE(TimedFor(f, from, ids).size(), received);
+    }
+
+    // An answer that comes while another job keeps the sender busy is kept for the page; a reset of
+    // the page drops it with the rest of what the page asked, so the field the reset cleared stays
+    // empty once the sender is idle. The page still takes the answers asked for after the reset.
+    void resetDropsTheKeptAnswers_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<uint>("answer");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("controller's production date") << "InitialRDProduction" << 0x117u << "line_motorProduction";
+        QTest::newRow("battery firmware") << "InitialRDBatteryFW" << 0x280u << "line_batteryFW";
+    }
+    void resetDropsTheKeptAnswers()
+    {
+        QFETCH(QString, read);
+        QFETCH(uint, answer);
+        QFETCH(QString, field);
+        Bench b;
+        QVERIFY(b.Start());
+        QLineEdit *shown = Child<QLineEdit>(b.Page(), field);
+        // The answers routed to the page, each counted once the page has had it.
+        int arrived = 0;
+        QObject::connect(b.rig.protocal->GetDispatch(), &BaseDispatch::PostToServiceWidget, &b.service,
+                         [&](QByteArray record) { arrived += ReplyRecord::Identifier(record) == answer; });
+
+        // Asked while the sender is idle, the answer shows at once: the text a kept answer would bring back.
+        b.service.SendCommandAsNamed(read);
+        QTRY_VERIFY_WITH_TIMEOUT(arrived == 1 && !shown->text().isEmpty(), Wait);
+        const QString text = shown->text();
+
+        // Asked again, and before its answer can come another job holds the sender: the answer is kept.
+        PacedSender &paced = PacedSender::Instance();
+        QObject otherJob;
+        b.service.SendCommandAsNamed(read);
+        paced.SetPaused(true);
+        paced.Queue(&otherJob, {}, PacedSender::NoGap);
+        QVERIFY(QTest::qWaitFor([&] { return arrived == 2; }, Wait));
+        QVERIFY(paced.Busy());
+        b.service.ResetPage();
+        QCOMPARE(shown->text(), QString());
+        paced.SetPaused(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!paced.Busy(), Wait);
+        QCOMPARE(shown->text(), QString());
+
+        b.service.SendCommandAsNamed(read);
+        QTRY_VERIFY_WITH_TIMEOUT(arrived == 3 && shown->text() == text, Wait);
     }
 
     // The technician's own commands go out whole, with their gaps, whatever happens to the page
