@@ -256,6 +256,7 @@ void MainWindow::ConnectionClicked(bool)
     // The adapter's answer is watched from when the port has opened (GetConnectStatus).
     connectWatch->stop();
     awaitingAnswer = true;
+    unframedBytes = 0;
     switchWanted = true;
     dongle->ConnectProtocal(1, this);
     dongle->Connect(true);
@@ -269,8 +270,10 @@ void MainWindow::GetChangeToProtocal()
     if (!switchWanted)
         return;
     PacedSender::Instance().SetPaused(true);
-    // Counted again once the new adapter's port has opened.
+    // Counted again once the new adapter's port has opened; what the old adapter's port got does not
+    // make the new adapter an answering one.
     connectWatch->stop();
+    awaitingAnswer = true;
     dongle->ConnectProtocal(0, this);
     dongle->Connect(false);
     emit dongle->PostRemoveAllByteUnit();
@@ -375,7 +378,32 @@ void MainWindow::CheckConnectAnswer()
     switchWanted = false;
     const QStringList lines = EndJobs();
     dongle->DisConnect();
-    TellJobsCut(AdapterSilentText(CurrentPortName(), ConnectAnswerMs / 1000), lines);
+    // Bytes that made no frame are an answer all the same: the adapter is not called silent then.
+    const QString port = CurrentPortName();
+    TellJobsCut(unframedBytes > 0 ? AdapterUnreadableText(port, unframedBytes) : AdapterSilentText(port, ConnectAnswerMs / 1000),
+                lines);
+}
+
+void MainWindow::GetUnframedBytes(int count)
+{
+    if (awaitingAnswer)
+        unframedBytes += count;
+}
+
+void MainWindow::GetProbeAnsweredLate()
+{
+    // A slow old adapter is taken rather than refused: the probe's second stays the first guess, and
+    // its answer is the answer the watch waits for. Its port opens without a second probe, and
+    // nothing switches again.
+    if (!switchWanted)
+        return;
+    switchWanted = false;
+    GetToConnectStatus();
+    PacedSender::Instance().SetPaused(true);
+    dongle->ConnectProtocal(1, this);
+    dongle->Connect(false);
+    emit dongle->PostRemoveAllByteUnit();
+    animationContent->SetDongle(dongle);
 }
 
 void MainWindow::GetConnectFailed(QString text)

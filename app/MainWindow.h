@@ -115,8 +115,12 @@ public slots:
     // The port scanner misses the connected port: the connection ends, and, unless an update run
     // tells of it itself, an "Error" box says why (gone, not listed, hidden by the filter).
     void GetPortMissing(QString port);
-    // Connect's watch ran out: the adapter never answered.
+    // Connect's watch ran out: the adapter never answered, or only in bytes that made no frame.
     void CheckConnectAnswer();
+    // Bytes that made no frame came from the port while Connect's watch runs: counted.
+    void GetUnframedBytes(int count);
+    // The old adapter answered its probe after the probe's window: the connection goes back to it.
+    void GetProbeAnsweredLate();
     void JumpToProtocalClicked(bool isClicked);
     void JumpToProtocalKVOClicked(bool isClicked);
     void GetFileMentEnable(int i);
@@ -227,8 +231,11 @@ private:
     ConfigDataDialog *configDataDialog = nullptr;
     QTimer *answerWatchTimer = nullptr;
     QTimer *connectWatch = nullptr;   // ConnectAnswerMs, single shot; any frame stops it
-    // Connect was clicked and no frame has come from the adapter since.
+    // Connect was clicked and no frame has come from the adapter since (after the switch to the new
+    // adapter: none of the new adapter's).
     bool awaitingAnswer = false;
+    // Bytes that came back since Connect, while awaiting an answer, and made no frame.
+    int unframedBytes = 0;
     // A Connect may still switch to the new adapter. Once the connection is ended (Disconnect, no
     // answer, the port missing), a probe time-out already on its way must not reopen the port.
     bool switchWanted = false;

@@ -103,6 +103,8 @@ bool BaseProtocal::OpenWithCurrentSettings(QString (*canBaudLabel)(const QString
         emit PostConnectError();
         return false;
     }
+    framedSinceOpen = false;
+    probeRanOut = false;
     QString reason;
     if (!SaveSerialSetting(CurrentSerialSetting(), &reason))
         emit PostSettingsNotSaved(SerialSettingNotSavedText(reason));
@@ -112,9 +114,23 @@ bool BaseProtocal::OpenWithCurrentSettings(QString (*canBaudLabel)(const QString
 
 void BaseProtocal::ReadPortIntoResolve()
 {
-    if (port && resolve)
-        resolve->GetRecvByte(port->readAll());
+    if (!port || !resolve)
+        return;
+    const QByteArray bytes = port->readAll();
+    if (framedSinceOpen) {
+        resolve->GetRecvByte(bytes);
+        return;
+    }
+    const quint64 before = resolve->FramesFound();
+    resolve->GetRecvByte(bytes);
+    framedSinceOpen = resolve->FramesFound() != before;
+    if (framedSinceOpen || bytes.isEmpty())
+        return;
+    emit PostUnframedBytes(bytes.size());
+    SeeUnframed(bytes);
 }
+
+void BaseProtocal::SeeUnframed(const QByteArray &) {}
 
 void BaseProtocal::WriteToPort(const QByteArray &bytes, bool flush)
 {
@@ -229,6 +245,7 @@ void BaseProtocal::DisConnect()
 void BaseProtocal::GetProtocalTimeOut()
 {
     protocolTimer->stop();
+    probeRanOut = true;
     emit PostToChangeProtocal();
 }
 
@@ -236,6 +253,11 @@ void BaseProtocal::CancelCaculateProtocalTime()
 {
     if (protocolTimer)
         protocolTimer->stop();
+    // Answered after its window, while this port is still open: the switch has been asked for.
+    if (probeRanOut) {
+        probeRanOut = false;
+        emit PostProbeAnsweredLate();
+    }
 }
 
 WriteByteUnit *BaseProtocal::FindUnit(const QString &n, BaseContentWidgets *widget) const

@@ -57,6 +57,12 @@ signals:
     void PostSettingsNotSaved(QString text);
     // A connect could not open the port: the text to show the user (the port and the reason).
     void PostPortNotOpened(QString text);
+    // Bytes came from the port since it opened, and none of them has made a frame yet: the connect
+    // watch tells an adapter that answers in a way the program cannot read from a silent one.
+    void PostUnframedBytes(int count);
+    // The old adapter's probe answer came after its window, when the switch to the new adapter was
+    // already asked for: the adapter is an old one that answers slowly.
+    void PostProbeAnsweredLate();
 
 public slots:
     virtual void Initial() = 0;
@@ -90,8 +96,11 @@ protected:
     // Connect's shared part up to and including the open: settings (loaded from "serial.dat" while no
     // port is chosen), open, save, PostConnectSuccess or PostConnectError. False when the open failed.
     bool OpenWithCurrentSettings(QString (*canBaudLabel)(const QString &code));
-    // Passes everything the port has to the deframer.
+    // Passes everything the port has to the deframer; until a frame has come since the port opened,
+    // reports what made none and shows it to SeeUnframed.
     void ReadPortIntoResolve();
+    // Bytes that made no frame of this generation, before any did since the port opened.
+    virtual void SeeUnframed(const QByteArray &bytes);
     // Writes bytes to the port (flush: QSerialPort is told to push out what it still holds): at
     // once, or, while a gap is being kept, in order once it has passed.
     void WriteToPort(const QByteArray &bytes, bool flush);
@@ -111,6 +120,10 @@ private:
     void DropHeldWrites();
 
     QSemaphore initialised;
+    // A frame has come since the port opened.
+    bool framedSinceOpen = false;
+    // The probe's window ran out unanswered; an answer after it is a late one.
+    bool probeRanOut = false;
     // Frames held back by a gap, in order, each with the gap it leaves after itself.
     struct HeldWrite {
         QByteArray bytes;

@@ -13,16 +13,6 @@ quint8 at(const QByteArray &f, int i)
     return quint8(f[i]);
 }
 
-bool isProbeAnswerIdentifier(const QByteArray &id)
-{
-    static const QByteArray accepted[] = {QByteArray::fromHex("FFFFFFFF"), QByteArray::fromHex("0000FFFF"),
-                                          QByteArray::fromHex("FFFF0000")};
-    for (const QByteArray &a : accepted)
-        if (id == a)
-            return true;
-    return false;
-}
-
 // The old adapter's transfer answers: identifier bytes in the adapter's order, low byte first.
 bool isTransferAnswer(const QByteArray &f)
 {
@@ -73,7 +63,7 @@ void Dispatch24::GetResolve(QByteArray f)
     dataBytes = f.mid(8, 8);
     const quint8 command = at(f, 1);
 
-    if (command == 0xF1 && isProbeAnswerIdentifier(idBytes)) {
+    if (Frames::IsOldProbeAnswer(f)) {
         emit PostCancleCaculateProtocalTimeOut();
         return;
     }

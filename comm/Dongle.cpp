@@ -70,6 +70,9 @@ const Row Rows[] = {
     {"8", End::Protocal, "PostToChangeProtocal()", End::Window, "GetChangeToProtocal()"},
     {"8a", End::Protocal, "PostSettingsNotSaved(QString)", End::Window, "GetSettingsNotSaved(QString)"},
     {"8b", End::Protocal, "PostPortNotOpened(QString)", End::Window, "GetPortNotOpened(QString)"},
+    // What the connect watch counts, and the old adapter's answer after its probe's window.
+    {"8c", End::Protocal, "PostUnframedBytes(int)", End::Window, "GetUnframedBytes(int)"},
+    {"8d", End::Protocal, "PostProbeAnsweredLate()", End::Window, "GetProbeAnsweredLate()"},
     {"9", End::Facade, "PostAppendByteUnit(QString,BaseContentWidgets*,int)", End::Protocal, "AppendByteUnit(QString,BaseContentWidgets*,int)"},
     {"10", End::Facade, "PostStartByteUnit(QString,BaseContentWidgets*)", End::Protocal, "StartByteUnit(QString,BaseContentWidgets*)"},
     {"11", End::Facade, "PostStopByteUnit(QString,BaseContentWidgets*)", End::Protocal, "StopByteUnit(QString,BaseContentWidgets*)"},

@@ -3,6 +3,7 @@
 #include "ByteHelpers.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Frames {
 
@@ -42,6 +43,16 @@ QByteArray BigEndianBytes(quint32 value)
     b[2] = char(value >> 8);
     b[3] = char(value);
     return b;
+}
+
+bool IsOldProbeAnswer(const QByteArray &frame)
+{
+    static const QByteArray accepted[] = {QByteArray::fromHex("FFFFFFFF"), QByteArray::fromHex("0000FFFF"),
+                                          QByteArray::fromHex("FFFF0000")};
+    if (frame.size() != Length24 || quint8(frame.at(1)) != 0xF1)
+        return false;
+    const QByteArray id = frame.mid(4, 4);
+    return std::find(std::begin(accepted), std::end(accepted), id) != std::end(accepted);
 }
 
 QByteArray Envelope(int length, quint8 command)

@@ -40,4 +40,9 @@ quint32 ReadLittleEndian32(const QByteArray &bytes, int offset);
 // An identifier as four bytes, most significant first.
 QByteArray BigEndianBytes(quint32 value);
 
+// The old adapter's answer to its probe: a 24-byte frame of command F1 whose identifier bytes are
+// FF FF FF FF, 00 00 FF FF or FF FF 00 00. The old adapter's router takes it in the probe's window;
+// the new adapter's connection may see it arrive after that window.
+bool IsOldProbeAnswer(const QByteArray &frame);
+
 } // namespace Frames

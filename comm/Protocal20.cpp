@@ -51,6 +51,20 @@ void Protocal20::Connect(bool)
     WriteByteWithStrOneParameter(QStringLiteral("SetBaudRate"), CurrentSerialSetting().canBaudCode);
 }
 
+void Protocal20::SeeUnframed(const QByteArray &bytes)
+{
+    // An old adapter that answers its probe only after the probe's window answers here, in its own
+    // frames: its answer tells the window to go back to it.
+    if (!olderFrames) {
+        olderFrames = new Resolve24(this);
+        connect(olderFrames, &BaseResolve::PostToDispatch, this, [this](QByteArray frame) {
+            if (Frames::IsOldProbeAnswer(frame))
+                emit PostProbeAnsweredLate();
+        });
+    }
+    olderFrames->GetRecvByte(bytes);
+}
+
 void Protocal20::SendByName(const QString &str, const QByteArray *parameter, const QString &prefix)
 {
     const QStringList parts = str.split(QLatin1Char('-'), Qt::KeepEmptyParts);

@@ -25,8 +25,14 @@ public slots:
     void WriteByteWithStrOneParameter(QString str, QByteArray para1) override;
     void GetRecv();
 
+protected:
+    void SeeUnframed(const QByteArray &bytes) override;
+
 private:
     // Resolves the name (generation suffix, "-BRAVIK"), builds and writes the frame; the trace line
     // uses prefix unless it is empty. parameter null: a command without parameter.
     void SendByName(const QString &str, const QByteArray *parameter, const QString &prefix);
+
+    // The old adapter's frames, looked for in what made no frame of this generation.
+    BaseResolve *olderFrames = nullptr;
 };

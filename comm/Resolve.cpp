@@ -34,6 +34,7 @@ void BaseResolve::GetRecvByte(QByteArray data)
             const int consumedUpTo = pos + L;
             // A receiver may feed more bytes from inside the signal; keep our state consistent first.
             readPos = consumedUpTo;
+            ++framesFound;
             emit PostToDispatch(lastFrame);
             p = buffer.constData();
             pos = readPos;

@@ -17,6 +17,8 @@ public:
     int FrameLength() const { return frameLength; }
     // Bytes received but not yet consumed.
     int Pending() const { return buffer.size() - readPos; }
+    // Whole, checked frames emitted so far.
+    quint64 FramesFound() const { return framesFound; }
 
 signals:
     void PostToDispatch(QByteArray data);
@@ -30,6 +32,7 @@ private:
     // Consumed bytes stay in front of readPos until the next compaction, so that skipping garbage
     // costs one step per byte instead of a copy of the rest of the buffer.
     int readPos = 0;
+    quint64 framesFound = 0;
 };
 
 class Resolve20 : public BaseResolve

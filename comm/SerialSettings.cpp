@@ -95,6 +95,17 @@ QString AdapterSilentText(const QString &port, int seconds)
         .arg(seconds);
 }
 
+QString AdapterUnreadableText(const QString &port, int bytes)
+{
+    return QStringLiteral("The adapter on port %1 answers, but not as the program expects: %2 bytes came back and none "
+                          "of them made a frame of the adapter generation in use, so the connection is closed. This "
+                          "happens with an adapter of the older generation that answers too slowly, or with another "
+                          "device on that port. Check that %1 is the adapter's port (Setting) and that the adapter is "
+                          "joined to the bike and the bike is switched on, then Connect again.")
+        .arg(port)
+        .arg(bytes);
+}
+
 QString PreviousWorkerStuckText(int seconds)
 {
     return QStringLiteral("The connection could not be set up: the previous connection did not end within %1 seconds, "

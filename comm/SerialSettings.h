@@ -31,6 +31,9 @@ QString PortNotOpenedText(const QString &port, const QString &reason);
 // What the user is told when the port opened but nothing answered within the given seconds (of each
 // adapter generation's attempt).
 QString AdapterSilentText(const QString &port, int seconds);
+// What the user is told when bytes came back from the port but none of them made a frame of the
+// adapter generation in use (an old adapter answering too slowly, or another device).
+QString AdapterUnreadableText(const QString &port, int bytes);
 // What the user is told when a connect could not be set up because the previous connection's worker
 // did not end within the given seconds, or the new one did not get ready within them.
 QString PreviousWorkerStuckText(int seconds);

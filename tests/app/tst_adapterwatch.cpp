@@ -1,12 +1,17 @@
 // What the main window tells of the adapter, against the simulator on a pty: the answer icon during
-// a slowed firmware transfer, Connect to an adapter that never answers (either generation), and a
-// connected port that the port scanner cannot see (not named under [ports] extra, or hidden by the
-// adapter-only filter). Every message is recorded through the message-box seam, text and count.
+// a slowed firmware transfer, Connect to an adapter that never answers (either generation), to an
+// old adapter that answers its probe only after the probe's second, to an adapter whose answers
+// make no frame the program can read, and a connected port that the port scanner cannot see (not
+// named under [ports] extra, or hidden by the adapter-only filter). Every message is recorded
+// through the message-box seam, text and count.
 #include "AnimationContent.h"
 #include "AppTestSupport.h"
+#include "BaseDispatch.h"
+#include "BaseProtocal.h"
 #include "Dongle.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "ManageProtocal.h"
 #include "RawTarget.h"
 #include "ShellTestSupport.h"
 #include "SimFixture.h"
@@ -149,6 +154,97 @@ private slots:
         const int received = b.f.sim().Count(sim::CaptureKind::Received);
         QVERIFY(never([&] { return b.boxes.boxes.size() > 1; }, 2500));
         QCOMPARE(b.f.sim().Count(sim::CaptureKind::Received), received);
+    }
+
+    // An old adapter that answers its probe only after the probe's second: its answer comes while the
+    // program tries the new adapter, and the program goes back to the old one instead of calling it
+    // silent. It stays connected past the watch, and its frames (the bike's periodic ones, as slow
+    // as its answers) are read.
+    void slowOldAdapterIsTaken_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("answers after 1200 ms") << 1200;
+        QTest::newRow("answers after 2500 ms") << 2500;
+    }
+    void slowOldAdapterIsTaken()
+    {
+        QFETCH(int, delayMs);
+        sim::Faults faults;
+        faults.delayMs = delayMs;
+        Bench b(Generation::Old, faults);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        Dongle *dongle = b.w->GetDongle();
+        // Each protocol object as it comes up, and the frames the latest one's router reads.
+        QStringList generations;
+        int framesRead = 0;
+        connect(dongle, &Dongle::PostProtocalReady, this, [&] {
+            generations << dongle->GetProtocalName();
+            framesRead = 0;
+            if (BaseDispatch *router = dongle->GetProtocalManager()->GetProtocal()->GetDispatch())
+                connect(router, &BaseDispatch::PostToConnectStatus, this, [&, n = generations.size()] {
+                    framesRead += n == generations.size() ? 1 : 0;
+                });
+        });
+        const auto probeAnswered = [&] {
+            for (const QByteArray &frame : b.f.sim().Frames(sim::CaptureKind::Sent))
+                if (quint8(frame.at(1)) == 0xF1)
+                    return true;
+            return false;
+        };
+
+        b.Action("actionConnect")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(probeAnswered(), delayMs + 15000);
+        // Past the new adapter's watch, wherever the answer found the program.
+        QVERIFY2(never([&] { return !b.boxes.boxes.isEmpty() || !b.w->IsConnected(); }, MainWindow::ConnectAnswerMs + 2000),
+                 qPrintable(generations.join(", ") + " | " + b.boxes.Texts().join('\n')));
+        QCOMPARE(dongle->GetProtocalName(), QStringLiteral("Old Dongle"));
+        QVERIFY(dongle->IsProtocalReady());
+        QCOMPARE(generations.last(), QStringLiteral("Old Dongle"));
+        QTRY_VERIFY_WITH_TIMEOUT(framesRead >= 2, delayMs + 15000);
+        QVERIFY(b.PagesShown());
+        QCOMPARE(b.w->GetStateIconPath(), Answering);
+    }
+
+    // An adapter whose answers make no frame of the generation in use: every answer with a wrong sum
+    // (either generation), or an old adapter whose probe answer carries an identifier the program
+    // does not take, so that it is tried as a new adapter and its frames are not read. The watch says
+    // that it answers but not as expected, with the port and the bytes, never that nothing came back.
+    void unreadableAdapterIsNamed_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<QByteArray>("probeId");   // the old adapter's probe answer; empty: the one taken
+        QTest::addColumn<int>("corruptEvery");
+        QTest::newRow("old adapter, every answer damaged") << int(Generation::Old) << QByteArray() << 1;
+        QTest::newRow("new adapter, every answer damaged") << int(Generation::New) << QByteArray() << 1;
+        QTest::newRow("old adapter, a probe answer not taken") << int(Generation::Old) << QByteArray::fromHex("12345678") << 0;
+    }
+    void unreadableAdapterIsNamed()
+    {
+        QFETCH(int, generation);
+        QFETCH(QByteArray, probeId);
+        QFETCH(int, corruptEvery);
+        sim::Faults faults;
+        faults.corruptEvery = corruptEvery;
+        Bench b(Generation(generation), faults);
+        QVERIFY2(b.ok, qPrintable(b.f.error()));
+        if (!probeId.isEmpty())
+            b.f.sim().SetProbeAnswerId(probeId);
+
+        b.Action("actionConnect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(b.boxes.Titles(), QStringList{"Error"}, 1000 + 2 * MainWindow::ConnectAnswerMs + 8000);
+        const QString port = QRegularExpression::escape(b.f.portName());
+        const QRegularExpression text(
+            "^The adapter on port " + port + " answers, but not as the program expects: [1-9][0-9]* bytes came back and "
+            "none of them made a frame of the adapter generation in use, so the connection is closed\\. This happens "
+            "with an adapter of the older generation that answers too slowly, or with another device on that port\\. "
+            "Check that " + port + " is the adapter's port \\(Setting\\) and that the adapter is joined to the bike "
+            "and the bike is switched on, then Connect again\\.$");
+        QVERIFY2(text.match(b.boxes.Texts().value(0)).hasMatch(), qPrintable(b.boxes.Texts().value(0)));
+        QCOMPARE(b.w->GetDongle()->GetProtocalName(), QStringLiteral("New Dongle"));
+        QTRY_COMPARE(b.Status(), QStringLiteral("Not connect"));
+        QVERIFY(!b.w->IsConnected());
+        QVERIFY(!b.PagesShown());
+        QVERIFY(never([&] { return b.boxes.boxes.size() > 1; }, 1500));
     }
 
     // A port the scanner does not see is taken for a lost connection a moment after Connect: the

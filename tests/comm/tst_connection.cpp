@@ -1,5 +1,6 @@
 // End to end through the real QSerialPort code on the adapter simulator's pty: connect, the
-// generation probe and switch, commands by name, polling units.
+// generation probe and switch, a probe answered late, bytes that make no frame, commands by name,
+// polling units.
 
 #include "BaseDispatch.h"
 #include "BaseProtocal.h"
@@ -33,7 +34,7 @@ public:
     // Starts counting afresh for a new protocol object.
     void Attach(BaseProtocal *p)
     {
-        success = error = change = cancels = 0;
+        success = error = change = cancels = late = unframed = 0;
         changeAfterMs = -1;
         mainRecords.clear();
         connect(p, &BaseProtocal::PostConnectSuccess, this, [this] { ++success; });
@@ -42,6 +43,8 @@ public:
             ++change;
             changeAfterMs = clock.elapsed();
         });
+        connect(p, &BaseProtocal::PostProbeAnsweredLate, this, [this] { ++late; });
+        connect(p, &BaseProtocal::PostUnframedBytes, this, [this](int n) { unframed += n; });
         connect(p->GetDispatch(), &BaseDispatch::PostToMainWindow, this, [this](QByteArray b) { mainRecords << b; });
         connect(p->GetDispatch(), &BaseDispatch::PostCancleCaculateProtocalTimeOut, this, [this] { ++cancels; });
         clock.start();
@@ -50,6 +53,8 @@ public:
     template <typename Fn> static bool Never(Fn &&fn, int ms) { return !QTest::qWaitFor(fn, ms); }
     int success = 0;
     int cancels = 0;   // probe answers that closed the probe window
+    int late = 0;      // probe answers reported as come after the window
+    int unframed = 0;  // bytes reported as making no frame
     int error = 0;
     int change = 0;
     qint64 changeAfterMs = -1;
@@ -82,6 +87,23 @@ struct Connection {
                                   Q_ARG(QString, name), Q_ARG(QByteArray, param));
     }
 };
+
+// An old-adapter frame (EA cmd 00 00 | id, as given | data | six zeros | sum | 90), written here from
+// the frame layout.
+QByteArray oldFrame(quint8 command, const char *id, const QByteArray &data = QByteArray(8, '\0'))
+{
+    QByteArray f(24, '\0');
+    f[0] = char(0xEA);
+    f[1] = char(command);
+    f.replace(4, 4, hex(id));
+    f.replace(8, 8, data);
+    quint8 sum = 0;
+    for (int i = 0; i < 22; ++i)
+        sum = quint8(sum + quint8(f[i]));
+    f[22] = char(sum);
+    f[23] = char(0x90);
+    return f;
+}
 
 // The catalogue's frame with the identifier replaced and the sum recomputed, written here from the
 // frame layout rather than with the program's shift.
@@ -128,6 +150,8 @@ private slots:
         QTRY_COMPARE(c.watch.cancels, 1);
         QCOMPARE(c.watch.change, 0);
         QVERIFY(Watch::Never([&] { return c.watch.change > 0; }, 1300));
+        QCOMPARE(c.watch.late, 0);
+        QCOMPARE(c.watch.unframed, 0);
 
         c.SendByName(QStringLiteral("InitialCANSetting"));
         QTRY_COMPARE(f.BusCommands().size(), 1);
@@ -170,6 +194,80 @@ private slots:
         QCOMPARE(n.watch.mainRecords.at(0).size(), 14);
         QCOMPARE(quint8(n.watch.mainRecords.at(0).at(0)), quint8(0x20));
         QVERIFY(Watch::Never([&] { return n.watch.change > 0; }, 1200));   // the new adapter's object never opens a probe window
+    }
+
+    // An old adapter that answers its probe after the window: the switch is asked for when the window
+    // runs out, and the answer, come while this port is still open, is reported as late, once.
+    void oldAdapterAnswersLate()
+    {
+        TempWorkDir wd;
+        sim::Faults slow;
+        slow.delayMs = 1600;
+        SimFixture f(Generation::Old, sim::Scenario{}, slow);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        QVERIFY(SaveSerialSetting(SettingsFor(f.portName(), 0x03)));
+
+        Connection c;
+        QVERIFY(c.Create(ManageProtocal::OldAdapter));
+        emit c.manager.PostConnect(true);
+        QTRY_COMPARE_WITH_TIMEOUT(c.watch.change, 1, 20000);
+        QCOMPARE(c.watch.late, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(c.watch.late, 1, 20000);
+        QCOMPARE(c.watch.cancels, 1);
+        QVERIFY(Watch::Never([&] { return c.watch.late > 1 || c.watch.change > 1; }, 1300));
+    }
+
+    // Bytes that make no frame of the new adapter's, before any frame has come since the port opened,
+    // are reported with their count; an old adapter's probe answer among them (come after the old
+    // adapter's window, when the new adapter is being tried) is reported as a late answer. After a
+    // frame of its own nothing of that is reported.
+    void newAdapterReportsWhatItCannotRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("unframed");
+        QTest::addColumn<int>("late");
+        const QByteArray answer = oldFrame(0xF1, "FFFFFFFF");
+        QByteArray damaged = answer;
+        damaged[8] = char(0x01);
+        QTest::newRow("the old adapter's probe answer") << answer << 24 << 1;
+        QTest::newRow("its probe answer under 00 00 FF FF") << oldFrame(0xF1, "0000FFFF") << 24 << 1;
+        QTest::newRow("its probe answer under FF FF 00 00") << oldFrame(0xF1, "FFFF0000") << 24 << 1;
+        QTest::newRow("a probe answer under another identifier") << oldFrame(0xF1, "12345678") << 24 << 0;
+        QTest::newRow("a probe answer with a wrong sum") << damaged << 24 << 0;
+        QTest::newRow("a bus frame of the old adapter") << oldFrame(0x20, "8A010000") << 24 << 0;
+        QTest::newRow("bytes of no frame") << hex("01 02 03 EA 90") << 5 << 0;
+        QTest::newRow("a frame of its own first") << hex("EA 20 00 00 00 00 00 00 03 00 00 00 00 00 00 00 00 00 0D 90") + answer
+                                                  << 0 << 0;
+    }
+    void newAdapterReportsWhatItCannotRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, unframed);
+        QFETCH(int, late);
+        TempWorkDir wd;
+        // The adapter's own answer to the bit rate withheld: only the bytes below come back.
+        sim::Faults mute;
+        mute.dropEvery = 1;
+        SimFixture f(Generation::New, sim::Scenario{}, mute);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        QVERIFY(SaveSerialSetting(SettingsFor(f.portName(), 0x03)));
+
+        Connection c;
+        QVERIFY(c.Create(ManageProtocal::NewAdapter));
+        emit c.manager.PostConnect(false);
+        QTRY_COMPARE(c.watch.success, 1);
+        QTRY_COMPARE(f.sim().CanBitRateCode(), 3);
+        f.sim().InjectRaw(bytes);
+        // Read before anything else comes: bytes read together with a frame are no unanswered bytes.
+        if (unframed > 0)
+            QTRY_COMPARE_WITH_TIMEOUT(c.watch.unframed, unframed, 15000);
+        // A bit-rate answer behind them: once it has reached the window, so has all they caused.
+        const QByteArray marker = hex("EA 20 00 00 00 00 00 00 04 00 00 00 00 00 00 00 00 00 0E 90");
+        f.sim().InjectRaw(marker);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.watch.mainRecords.isEmpty() && c.watch.mainRecords.last().at(6) == char(0x04), 15000);
+        QCOMPARE(c.watch.unframed, unframed);
+        QCOMPARE(c.watch.late, late);
+        QCOMPARE(c.watch.change, 0);
     }
 
     // A Disconnect inside the probe window closes the window too: no switch, nothing reopened.
