@@ -2,6 +2,8 @@
 
 #include "ReplyRecord.h"
 
+#include <QRegularExpression>
+
 #include <iterator>
 
 namespace UpdateTables {
@@ -33,6 +35,47 @@ const KindRow &Kind(int kind)
 {
     const QVector<KindRow> &rows = Kinds();
     return kind >= 0 && kind < rows.size() ? rows.at(kind) : rows.first();
+}
+
+const QStringList &EncryptedFamily()
+{
+    static const QStringList family = {QStringLiteral("m2_bin")};
+    return family;
+}
+
+const QStringList &PlainFamily()
+{
+    static const QStringList family = {QStringLiteral("mc_bin"), QStringLiteral("bin"), QStringLiteral("dg_bin")};
+    return family;
+}
+
+QStringList ExtensionsTakenBy(int kind)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    QStringList taken;
+    auto it = pattern.globalMatch(QString::fromLatin1(Kind(kind).filter));
+    while (it.hasNext())
+        taken << it.next().captured(1);
+    // The run's G1G2 step; the adapter's kind reads its main code instead.
+    if (!WithoutG1G2.Has(kind) && kind != UpdateDongle)
+        taken << EncryptedFamily() << PlainFamily();
+    taken << QStringLiteral("bin");
+    taken.removeDuplicates();
+    return taken;
+}
+
+bool TakesExtension(int kind, const QString &extension)
+{
+    return kind == UpdateVelkDisplay || ExtensionsTakenBy(kind).contains(extension);
+}
+
+QList<int> KindsNaming(const QString &extension)
+{
+    QList<int> kinds;
+    for (const KindRow &row : Kinds())
+        if (ExtensionsTakenBy(row.kind).contains(extension))
+            kinds << row.kind;
+    return kinds;
 }
 
 const QVector<AnswerRow> &Answers()

@@ -7,7 +7,9 @@
 #include "Globals.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <initializer_list>
 
@@ -57,6 +59,23 @@ struct KindRow {
 // In SelectUpdateType order, one row per kind.
 const QVector<KindRow> &Kinds();
 const KindRow &Kind(int kind);   // row 0 for a value outside 0..13
+
+// --- file kinds ----------------------------------------------------------------------------------
+
+// What the G1G2 step takes, by the file's extension: a controller that answers the question takes
+// the encrypted family, one that does not the plain family.
+const QStringList &EncryptedFamily();
+const QStringList &PlainFamily();
+
+// The extensions a kind takes: those of its file dialog's filter, both G1G2 families for a kind
+// whose run asks that question, and "bin", which every kind takes. In that order, once each.
+QStringList ExtensionsTakenBy(int kind);
+// True when the kind takes the extension; the Velk display, which goes on with any file once the
+// question is answered, takes every one.
+bool TakesExtension(int kind, const QString &extension);
+// The kinds that name the extension among those they take (the Velk display's any file not
+// counted): empty for an extension no kind names.
+QList<int> KindsNaming(const QString &extension);
 
 // --- answers -------------------------------------------------------------------------------------
 

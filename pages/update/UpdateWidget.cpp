@@ -19,6 +19,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaType>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,9 +45,6 @@ const FlagRadios radiosByFlag[] = {
 
 // The radios of the kinds that only the options file offers.
 const char *const optionalRadios[] = {"ispRadio", "ispDravoRadio", "ispZell47Radio", "velkRadio", "paskRadio"};
-
-// The file kinds that a controller which does not answer the G1G2 question takes.
-const char *const withoutG1G2Extensions[] = {"mc_bin", "bin", "dg_bin"};
 
 // The display update's status texts that report progress; any other text is a refusal.
 const char *const velkProgressTexts[] = {"Start", "Chunk", "EXIT", "Waiting", "Start Update", "Erasing", "Validating", "Updated"};
@@ -338,6 +336,11 @@ bool UpdateWidget::StartRefused()
                          "Nothing was sent."));
     if (ui->fileLine->text().isEmpty())
         return refuse(tr("File path is empty!"));
+    // Another device's image never reaches this one: its extension is one that only other kinds
+    // take. An extension no kind names is not judged.
+    const QString extension = FileExtension();
+    if (!UpdateTables::TakesExtension(kind, extension) && !UpdateTables::KindsNaming(extension).isEmpty())
+        return refuse(OtherKindsImageText(kind, extension));
     if (loadedImage.isEmpty())
         return refuse(tr("The firmware file %1 holds no image.").arg(ui->fileLine->text()));
     if (dongle && dongle->GetProtocalName() == QLatin1String("Old Dongle") && !UpdateTables::OldAdapterKinds.Has(kind))
@@ -405,6 +408,28 @@ void UpdateWidget::CutRun()
     // what it means for the device.
     Log(tr("The update stopped: the connection to the adapter ended."));
     EndRun(false, tr("the connection to the adapter ended"));
+}
+
+QString UpdateWidget::OtherKindsImageText(int kind, const QString &extension) const
+{
+    // "a", "a or b", "a, b or c"
+    const auto orList = [](QStringList items) {
+        const QString last = items.takeLast();
+        return items.isEmpty() ? last : tr("%1 or %2").arg(items.join(QStringLiteral(", ")), last);
+    };
+    QStringList owners;
+    for (int other : UpdateTables::KindsNaming(extension)) {
+        const auto *radio = findChild<QRadioButton *>(QLatin1String(UpdateTables::Kind(other).radio));
+        if (radio && !radio->isHidden() && !owners.contains(radio->text()))
+            owners << radio->text();
+    }
+    QStringList taken;
+    for (const QString &e : UpdateTables::ExtensionsTakenBy(kind))
+        taken << QStringLiteral("\".%1\"").arg(e);
+    return tr("%1 is a \".%2\" file, an image for %3. %4 takes %5 files: choose one of those and press Start again. "
+              "Nothing was sent.")
+        .arg(QFileInfo(ui->fileLine->text()).fileName(), extension,
+             owners.isEmpty() ? tr("another device") : orList(owners), KindName(kind), orList(taken));
 }
 
 QString UpdateWidget::KindName(int kind) const
@@ -485,10 +510,7 @@ void UpdateWidget::CheckTimeOut()
     if (step != Step::G1G2)
         return;
     UpdatePageReplyPending = false;
-    bool accepted = false;
-    for (const char *extension : withoutG1G2Extensions)
-        accepted = accepted || FileExtension() == QLatin1String(extension);
-    if (accepted)
+    if (UpdateTables::PlainFamily().contains(FileExtension()))
         StartUpdateAfterCheck();
     else
         FailRun(tr("Warning"), tr("Controller version does not match"));
@@ -599,7 +621,7 @@ void UpdateWidget::HandleAnswer(const UpdateTables::AnswerRow &row, const QByteA
             return;
         g1g2Timer->Stop();
         UpdatePageReplyPending = false;
-        if (FileExtension() == QLatin1String("m2_bin") || runKind == UpdateVelkDisplay)
+        if (UpdateTables::EncryptedFamily().contains(FileExtension()) || runKind == UpdateVelkDisplay)
             StartUpdateAfterCheck();
         else
             FailRun(tr("Warning"), tr("Controller version does not match"));

@@ -158,6 +158,8 @@ private:
     void EndRun(bool succeeded = false, const QString &why = QString());
     // The radio's text of a kind ("Motor controller", "BMS", ...).
     QString KindName(int kind) const;
+    // Why Start refuses a file of an extension that only other kinds than this one take.
+    QString OtherKindsImageText(int kind, const QString &extension) const;
     void ShowHalfWritten();
     // Ends the run with a warning box.
     void FailRun(const QString &title, const QString &text);
