@@ -1,6 +1,7 @@
 // The key-sequence detector of the hidden-functions dialog.
 #include "AppTestSupport.h"
 #include "CombineKey.h"
+#include "InstallSettings.h"
 #include "TempWorkDir.h"
 
 #include <QKeyEvent>
@@ -96,6 +97,49 @@ private slots:
         QCOMPARE(timer->interval(), 1500);
         detector.timeout();
         QCOMPARE(detector.Position(), 0);
+    }
+
+    // The README's sequence for the demo installation, typed as a keyboard types it: each key's
+    // release, and after a capital the release of the Shift that made it. As the README says it
+    // opens the dialog; the same keys with Shift, as it once said, do not.
+    void readmeSequenceOpensTheDemoDialog_data()
+    {
+        QTest::addColumn<bool>("withShift");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("as the README says") << false << true;
+        QTest::newRow("the letters typed with Shift") << true << false;
+    }
+    void readmeSequenceOpensTheDemoDialog()
+    {
+        QFETCH(bool, withShift);
+        QFETCH(bool, opens);
+        QFile readme(QStringLiteral(TORVANE_README));
+        QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QRegularExpression said(QStringLiteral("type\\s+the ten keys\\s+((?:\\S\\s+){9}\\S),"));
+        const QRegularExpressionMatch m = said.match(QString::fromUtf8(readme.readAll()));
+        QVERIFY2(m.hasMatch(), "the README names no ten keys to type");
+        QString keys = m.captured(1).remove(QRegularExpression(QStringLiteral("\\s")));
+        if (withShift)
+            keys = keys.toUpper();
+        InstallSettings::Instance().Load(QStringLiteral(TORVANE_DEMO_INI));
+        CombineKey detector;
+        QVERIFY(detector.HasSequence());
+        int completions = 0;
+        for (const QChar c : keys) {
+            bool done = false;
+            // A letter's or digit's key code is its upper-case character's.
+            const bool shifted = c.isUpper();
+            QKeyEvent release(QEvent::KeyRelease, int(c.toUpper().unicode()), shifted ? Qt::ShiftModifier : Qt::NoModifier,
+                              QString(c));
+            detector.CheckKey(&release, done);
+            completions += done ? 1 : 0;
+            if (shifted) {
+                QKeyEvent shift(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+                detector.CheckKey(&shift, done);
+                completions += done ? 1 : 0;
+            }
+        }
+        QCOMPARE(completions, opens ? 1 : 0);
     }
 
     void withoutTenValidCodesNothingCompletes_data()
