@@ -101,7 +101,10 @@ MainWindow::MainWindow(QWidget *parent)
     dongle = new Dongle(this);
     connect(dongle, &Dongle::PostPortMissing, this, &MainWindow::GetPortMissing);
     connect(dongle, &Dongle::PostConnectFailed, this, &MainWindow::GetConnectFailed);
-    connect(dongle, &Dongle::PostProtocalReady, this, [] { PacedSender::Instance().SetPaused(false); });
+    connect(dongle, &Dongle::PostProtocalReady, this, [this] {
+        switching = false;
+        PacedSender::Instance().SetPaused(false);
+    });
     dongle->Initial();
     dongle->SetPermission(PermissionLevel, this);
 
@@ -257,6 +260,7 @@ void MainWindow::ConnectionClicked(bool)
     connectWatch->stop();
     awaitingAnswer = true;
     unframedBytes = 0;
+    switching = false;
     switchWanted = true;
     dongle->ConnectProtocal(1, this);
     dongle->Connect(true);
@@ -274,6 +278,7 @@ void MainWindow::GetChangeToProtocal()
     // make the new adapter an answering one.
     connectWatch->stop();
     awaitingAnswer = true;
+    switching = true;
     dongle->ConnectProtocal(0, this);
     dongle->Connect(false);
     emit dongle->PostRemoveAllByteUnit();
@@ -327,6 +332,7 @@ void MainWindow::GetConnectStatus(bool connect, bool disconnect, bool showConten
         PacedSender::Instance().SetPaused(false);
         connectWatch->stop();
         awaitingAnswer = false;
+        switching = false;
         // A run's end must not bring back the text of a connection that is gone.
         statusBeforeRun = QString();
         if (!lines.isEmpty())
@@ -365,8 +371,12 @@ void MainWindow::GetConnectStatus(bool connect, bool disconnect, bool showConten
 
 void MainWindow::GetToConnectStatus()
 {
-    connectWatch->stop();
-    awaitingAnswer = false;
+    // What the old adapter's router sent before the switch reached it arrives until the new object
+    // is wired: it is no answer of the new adapter's.
+    if (!switching) {
+        connectWatch->stop();
+        awaitingAnswer = false;
+    }
     answerWatchTimer->start(AnswerWatchMs);
     SetStateIcon(AnsweringIcon);
 }
@@ -398,6 +408,7 @@ void MainWindow::GetProbeAnsweredLate()
     if (!switchWanted)
         return;
     switchWanted = false;
+    switching = false;
     GetToConnectStatus();
     PacedSender::Instance().SetPaused(true);
     dongle->ConnectProtocal(1, this);

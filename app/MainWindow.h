@@ -236,6 +236,9 @@ private:
     bool awaitingAnswer = false;
     // Bytes that came back since Connect, while awaiting an answer, and made no frame.
     int unframedBytes = 0;
+    // From the switch to the new adapter until its object is wired: the old object's router may
+    // still deliver what it sent before it was cut off.
+    bool switching = false;
     // A Connect may still switch to the new adapter. Once the connection is ended (Disconnect, no
     // answer, the port missing), a probe time-out already on its way must not reopen the port.
     bool switchWanted = false;
